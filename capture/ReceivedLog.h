@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kelvara {
+
+// The log of received data: a text of 8-bit characters divided into lines by CR LF
+// and by nothing else (a lone CR or LF is an ordinary character of its line). Lines
+// are numbered from 0; the text after the last CR LF is the last line. The log is the
+// store from which readings are taken; the window only shows it.
+class ReceivedLog {
+public:
+    ReceivedLog() = default;
+    explicit ReceivedLog(std::string text);
+
+    const std::string& Text() const { return text_; }
+    std::size_t Length() const { return text_.size(); }
+    // The text of line `index` without its CR LF; empty past the last line.
+    std::string Line(int index) const;
+    // Removes line 0 with the CR LF that ends it, or all of it when it is the only line.
+    void RemoveFirstLine();
+    // Inserts `text` at the caret, which is always at the end of the log.
+    void Append(const std::string& text);
+    void Clear();
+    // Adds `line` followed by CR LF at the end.
+    void AddLine(const std::string& line);
+    // Changes whenever the text changes, so that a view knows when to redraw.
+    std::uint64_t Revision() const { return revision_; }
+
+private:
+    std::string text_;
+    std::uint64_t revision_ = 0;
+};
+
+// The most characters the log keeps before a block is appended.
+constexpr std::size_t kLogCapacity = 2000;
+
+// Appends one received block to the log: first drops lines from the top while the
+// log and the raw block together exceed the cap, then inserts the block as the
+// selected model writes it (TC-6DS: each byte as a signed decimal number;
+// X-Rite Single: an LF after each CR; every other model: as received).
+// Returns how many lines the cap removed from the top.
+std::size_t PacketReceived(ReceivedLog& log, const std::string& buffer, int modelIndex);
+
+} // namespace kelvara

@@ -1,0 +1,78 @@
+#include "comthread/ComThread.h"
+
+#include "common/Exception.h"
+
+#include <exception>
+
+namespace kelvara {
+
+TComport::TComport(TComThread* component, SerialDevice* portHandle, bool start,
+                   unsigned long packetSize, TPacketReceivedEvent handler, MainThreadHost& host)
+    : Component_(component), PortHandle_(portHandle),
+      ReceiveBuffer_(new char[static_cast<std::size_t>(packetSize) + 1]), PacketSize_(packetSize),
+      PacketHandler_(std::move(handler)), host_(host) {
+    if (start)
+        Resume();
+}
+
+TComport::~TComport() {
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void TComport::Resume() {
+    if (!thread_.joinable())
+        thread_ = std::thread([this] { Execute(); });
+}
+
+void TComport::Execute() {
+    running_ = true;
+    try {
+        while (!Terminated())
+            ReadLoop();
+    } catch (const std::exception& e) {
+        host_.reportReceiveFailure(e.what());
+    } catch (...) {
+        host_.reportReceiveFailure("Unknown error in the receive thread");
+    }
+    running_ = false;
+}
+
+void TComport::ReadLoop() {
+    while (!Terminated()) {
+        // The device never leaves a read outstanding when it returns, so the buffer
+        // is free again whichever way this loop ends.
+        ReadResult result = PortHandle_->read(ReceiveBuffer_.get(), PacketSize_);
+        if (result.outcome == ReadResult::woken)
+            continue; // the loop condition sees the terminate request
+        if (result.outcome == ReadResult::failed)
+            throw Exception("Read Error: " + std::to_string(result.errorCode));
+        if (result.count == 0)
+            continue;
+        StorePacket(ReceiveBuffer_.get(), static_cast<int>(result.count));
+        if (Terminated())
+            return;
+        std::exception_ptr failure;
+        host_.synchronize([this, &failure] {
+            try {
+                DeliverPacket();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+}
+
+void TComport::StorePacket(const char* data, int count) {
+    Packet_.assign(data, count);
+}
+
+void TComport::DeliverPacket() {
+    // Tested again on the main thread: no handler runs once the close has begun.
+    if (PacketHandler_ && !Terminated())
+        PacketHandler_(Component_, Packet_);
+}
+
+} // namespace kelvara

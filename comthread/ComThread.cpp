@@ -1,0 +1,178 @@
+#include "comthread/ComThread.h"
+
+#include "common/Exception.h"
+
+namespace kelvara {
+
+namespace {
+
+const char* const kInvalidStopBits =
+    "1.5 Stop Bits with 6,7, or 8 Data Bits is an invalid combination";
+
+// Raises the message of a failed two-step configuration.
+void throwIfFailed(const ConfigResult& result, const char* readFailed, const char* writeFailed) {
+    if (result.step == ConfigResult::readFailed)
+        throw Exception(readFailed);
+    if (result.step == ConfigResult::writeFailed)
+        throw Exception(writeFailed);
+}
+
+} // namespace
+
+TComThread::TComThread(MainThreadHost& host) : host_(host) {}
+
+TComThread::~TComThread() {
+    ComClose();
+}
+
+void TComThread::ComInit() {
+    ComClose();
+    InitPort();
+    // The overlapped-I/O records of the Win32 design live inside the device.
+    SetupThread();
+}
+
+void TComThread::InitPort() {
+    const std::string name = "COM" + std::to_string(Port_);
+    try {
+        PortHandle_ = openSerialDevice(name);
+        if (!PortHandle_)
+            throw Exception("Comport Unavailable.");
+        SetupState();
+        SetupTimeouts();
+        SetupBuffers();
+        PortOpen_ = true;
+    } catch (const Exception& e) {
+        PortHandle_.reset();
+        LastError_ = e.Message();
+        PortOpen_ = false;
+    }
+}
+
+void TComThread::SetupState() {
+    if (!PortHandle_)
+        return;
+    LineSettings settings;
+    settings.baud = Baud_;
+    settings.byteSize = static_cast<std::uint8_t>(DataBits_ & 0xFF);
+    settings.parity = Parity_;
+    settings.stopBits = StopBits_;
+    const ConfigResult result = PortHandle_->configureLine(settings);
+    if (result.step == ConfigResult::readFailed)
+        host_.showInformation("GetLastError", systemErrorText(result.errorCode));
+    throwIfFailed(result, "GetCommState Failed.", "SetCommState Failed.");
+}
+
+void TComThread::SetupTimeouts() {
+    if (!PortHandle_)
+        return;
+    ReadTimeouts timeouts;
+    const auto q = static_cast<std::uint32_t>(Timeout_ / 10 + 1);
+    timeouts.interval = q;
+    timeouts.multiplier = q;
+    timeouts.constant = static_cast<std::uint32_t>(Timeout_);
+    throwIfFailed(PortHandle_->configureReadTimeouts(timeouts), "GetCommTimeouts Failed.",
+                  "SetCommTimeouts Failed.");
+}
+
+void TComThread::SetupBuffers() {
+    if (!PortHandle_)
+        return;
+    const auto size = static_cast<std::uint32_t>(BufSize_);
+    if (PortHandle_->setQueueSizes(size, size) != 0)
+        throw Exception("SetupComm Failed - try reducing buffer size.");
+}
+
+void TComThread::SetupThread() {
+    if (!PortHandle_)
+        return;
+    ReadThread_ = std::make_unique<TComport>(this, PortHandle_.get(), true, PacketSize_,
+                                             OnPacketReceived, host_);
+}
+
+void TComThread::ComClose() {
+    // A close reached again while this one handles events (a second Stop, the window
+    // closing) finds it busy and leaves everything to it.
+    if (!ReadThread_ || closing_)
+        return;
+    closing_ = true;
+    ReadThread_->Terminate();
+    PortHandle_->wakeRead();
+    // The receive thread may be waiting for the main thread to take a block; handling
+    // events lets that hand-off return (it delivers nothing once terminated).
+    while (ReadThread_->Running())
+        host_.processMessages();
+    ReadThread_.reset();
+    PortHandle_.reset();
+    closing_ = false;
+}
+
+void TComThread::Write(const std::string& text) {
+    Write(text.data(), static_cast<int>(text.size()));
+}
+
+void TComThread::Write(const char* buffer, int count) {
+    if (!ReadThread_) {
+        PortOpen_ = false;
+        LastError_ = "Com not initialized.";
+        return;
+    }
+    if (count < 1)
+        return;
+    const int error = PortHandle_->write(buffer, static_cast<std::size_t>(count));
+    if (error != 0)
+        throw Exception("Send Error: " + std::to_string(error));
+}
+
+void TComThread::Purge() {
+    if (PortHandle_)
+        PortHandle_->purge();
+}
+
+void TComThread::SetBufSize(unsigned long value) {
+    BufSize_ = value;
+    SetupBuffers();
+}
+
+void TComThread::SetBaud(unsigned long value) {
+    Baud_ = value;
+    SetupState();
+}
+
+void TComThread::SetDataBits(unsigned int value) {
+    if (value > 5 && StopBits_ == TStopBits::s1_5)
+        throw Exception(kInvalidStopBits);
+    DataBits_ = value;
+    SetupState();
+}
+
+void TComThread::SetParity(TParity value) {
+    Parity_ = value;
+    SetupState();
+}
+
+void TComThread::SetStopBits(TStopBits value) {
+    if (value == TStopBits::s1_5 && DataBits_ > 5)
+        throw Exception(kInvalidStopBits);
+    StopBits_ = value;
+    SetupState();
+}
+
+void TComThread::SetPort(unsigned int value) {
+    if (ReadThread_)
+        throw Exception("Port can only be set before ComInit()!");
+    Port_ = value;
+}
+
+void TComThread::SetPacketSize(unsigned long value) {
+    if (ReadThread_)
+        throw Exception("Packet Size can only be set before ComInit()!");
+    PacketSize_ = value;
+}
+
+void TComThread::SetTimeout(unsigned long value) {
+    Timeout_ = value;
+    SetupTimeouts();
+}
+
+} // namespace kelvara

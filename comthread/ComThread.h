@@ -1,0 +1,126 @@
+#pragma once
+
+#include "comthread/MainThreadHost.h"
+#include "comthread/SerialDevice.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace kelvara {
+
+class TComThread;
+
+// Raised on the main thread once per non-empty block. `buffer` is the receive
+// thread's own text, not a copy; it stays as the handler leaves it until the next block.
+using TPacketReceivedEvent = std::function<void(TComThread* Sender, std::string& buffer)>;
+
+// The receive thread of one open port: reads blocks of at most PacketSize bytes and
+// hands each non-empty one to the main thread, waiting until the handler has returned.
+class TComport {
+public:
+    TComport(TComThread* component, SerialDevice* portHandle, bool start, unsigned long packetSize,
+             TPacketReceivedEvent handler, MainThreadHost& host);
+    // Waits until the thread has ended, then releases the buffer and the packet.
+    ~TComport();
+    TComport(const TComport&) = delete;
+    TComport& operator=(const TComport&) = delete;
+
+    void Resume();
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+    bool Running() const { return running_; }
+    const std::string& Packet() const { return Packet_; }
+
+private:
+    void Execute();
+    void ReadLoop();
+    void StorePacket(const char* data, int count);
+    void DeliverPacket();
+
+    std::string Packet_;
+    std::atomic<bool> running_{true};
+    std::atomic<bool> terminated_{false};
+    TComThread* Component_;
+    SerialDevice* PortHandle_;
+    std::unique_ptr<char[]> ReceiveBuffer_;
+    unsigned long PacketSize_;
+    TPacketReceivedEvent PacketHandler_;
+    MainThreadHost& host_;
+    std::thread thread_;
+};
+
+// A serial port: opens "COM" followed by Port, applies the line settings, read
+// time-outs and queue sizes kept in its properties, writes from the main thread and
+// runs a receive thread that raises OnPacketReceived on the main thread.
+// Every member is for the main thread.
+class TComThread {
+public:
+    explicit TComThread(MainThreadHost& host);
+    virtual ~TComThread();
+    TComThread(const TComThread&) = delete;
+    TComThread& operator=(const TComThread&) = delete;
+
+    // Closes whatever is open, opens and configures the port and starts the receive
+    // thread. Raises nothing: the outcome is in PortOpen() and LastError().
+    void ComInit();
+    // Ends the receive thread and closes the port; does nothing without a receive thread.
+    void ComClose();
+    void Write(const std::string& text);
+    void Write(const char* buffer, int count);
+    void Purge();
+
+    virtual void SetBufSize(unsigned long value);
+    virtual void SetBaud(unsigned long value);
+    virtual void SetDataBits(unsigned int value);
+    virtual void SetParity(TParity value);
+    virtual void SetStopBits(TStopBits value);
+    virtual void SetPort(unsigned int value);
+    virtual void SetPacketSize(unsigned long value);
+    virtual void SetTimeout(unsigned long value);
+
+    unsigned long BufSize() const { return BufSize_; }
+    unsigned long Baud() const { return Baud_; }
+    unsigned int DataBits() const { return DataBits_; }
+    TParity Parity() const { return Parity_; }
+    TStopBits StopBits() const { return StopBits_; }
+    unsigned int Port() const { return Port_; }
+    unsigned long PacketSize() const { return PacketSize_; }
+    unsigned long Timeout() const { return Timeout_; }
+
+    bool PortOpen() const { return PortOpen_; }
+    const std::string& LastError() const { return LastError_; }
+    // True while a receive thread exists (from a successful ComInit to ComClose).
+    bool HasReceiveThread() const { return ReadThread_ != nullptr; }
+    const TComport* ReadThread() const { return ReadThread_.get(); }
+
+    TPacketReceivedEvent OnPacketReceived;
+
+protected:
+    void InitPort();
+    virtual void SetupThread();
+    virtual void SetupState();
+    virtual void SetupBuffers();
+    virtual void SetupTimeouts();
+
+private:
+    MainThreadHost& host_;
+    bool PortOpen_ = false;
+    std::string LastError_;
+    std::unique_ptr<TComport> ReadThread_;
+    std::unique_ptr<SerialDevice> PortHandle_; // null when no device is open
+    bool closing_ = false;
+
+    unsigned long PacketSize_ = 80;
+    unsigned long Baud_ = 19200;
+    unsigned int DataBits_ = 8;
+    TParity Parity_ = TParity::none;
+    TStopBits StopBits_ = TStopBits::s1;
+    unsigned long BufSize_ = 128;
+    unsigned int Port_ = 1;
+    unsigned long Timeout_ = 100;
+};
+
+} // namespace kelvara
