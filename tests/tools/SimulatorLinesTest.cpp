@@ -1,0 +1,44 @@
+// The simulator's reading lines, taken through the real capture engine: every model's
+// values land in the cells the simulator announces.
+#include "InstrumentLine.h"
+
+#include "capture/ReadingCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kelvara {
+namespace {
+
+class CellRecorder : public ReadingDelivery {
+public:
+    std::vector<std::string> puts;
+    void PutCellValue(const std::string& value) override { puts.push_back(value); }
+    void SendKey(int) override {}
+    void SendKeySequence(const std::string&) override {}
+    void Beep() override {}
+};
+
+constexpr int kColorCmyk = 5;
+
+TEST(SimulatorLines, DeliverTheAnnouncedCellsThroughTheCaptureEngine) {
+    for (const auto& model : sim::instrumentModels()) {
+        std::mt19937 random(7);
+        ReadingCapture capture("banner");
+        CellRecorder cells;
+        std::vector<std::string> expected;
+        // Twelve readings, one per tick, so that a page reset is crossed too.
+        for (int i = 0; i < 12; ++i) {
+            const sim::Reading reading = sim::makeReading(model, random);
+            expected.insert(expected.end(), reading.cells.begin(), reading.cells.end());
+            capture.PacketReceived(reading.bytes, model.index);
+            capture.Timing(model.index, kColorCmyk, cells);
+        }
+        EXPECT_EQ(cells.puts, expected) << model.name;
+    }
+}
+
+} // namespace
+} // namespace kelvara
