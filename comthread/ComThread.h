@@ -9,6 +9,12 @@
 #include <string>
 #include <thread>
 
+// <windows.h> makes SetPort a macro of the printer API; the component's setter keeps
+// its own name wherever both are seen.
+#ifdef SetPort
+#undef SetPort
+#endif
+
 namespace kelvara {
 
 class TComThread;

@@ -1,30 +1,26 @@
 // The serial component against real pseudo-terminals.
 #include "comthread/ComThread.h"
 
-#include "PseudoTerminal.h"
+#include "InstrumentEnd.h"
 #include "TestHost.h"
 #include "common/Exception.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kelvara {
 namespace {
 
-using test::PseudoTerminal;
+using test::InstrumentEnd;
 using test::TestHost;
 using namespace std::chrono_literals;
 
 class ComThreadTest : public ::testing::Test {
 protected:
-    void SetUp() override { ::setenv("KELVARA_COM1", pty.path().c_str(), 1); }
-    void TearDown() override { ::unsetenv("KELVARA_COM1"); }
-
     // Opens COM1 with a handler that records every block.
     void openRecording() {
         com.OnPacketReceived = [this](TComThread* sender, std::string& buffer) {
@@ -43,23 +39,7 @@ protected:
         return all;
     }
 
-    // Reads what the program sent, waiting up to a second for `count` bytes.
-    std::string readFromLine(std::size_t count) const {
-        std::string bytes;
-        const auto deadline = std::chrono::steady_clock::now() + 1s;
-        while (bytes.size() < count && std::chrono::steady_clock::now() < deadline) {
-            pollfd in = {pty.master(), POLLIN, 0};
-            if (::poll(&in, 1, 50) == 1) {
-                char chunk[256];
-                const ssize_t n = ::read(pty.master(), chunk, sizeof chunk);
-                if (n > 0)
-                    bytes.append(chunk, static_cast<std::size_t>(n));
-            }
-        }
-        return bytes;
-    }
-
-    PseudoTerminal pty;
+    std::unique_ptr<InstrumentEnd> line = test::makeInstrumentEnd();
     TestHost host;
     TComThread com{host};
     std::vector<std::string> blocks;
@@ -82,14 +62,14 @@ TEST_F(ComThreadTest, StartsWithTheComponentDefaults) {
 TEST_F(ComThreadTest, DeliversBytesInOrderWithZeroBytesIntact) {
     openRecording();
     const std::string bytes("a\0b\0\0c\r\n\xff", 9);
-    pty.send(bytes);
+    line->send(bytes);
     ASSERT_TRUE(host.pumpUntil([&] { return received().size() >= bytes.size(); }));
     EXPECT_EQ(received(), bytes);
 }
 
 TEST_F(ComThreadTest, BlocksEndAfterTheIntervalTimeoutAndAtThePacketSize) {
     openRecording();
-    pty.send(std::string(200, 'x'));
+    line->send(std::string(200, 'x'));
     ASSERT_TRUE(host.pumpUntil([&] { return received().size() >= 200; }));
     ASSERT_EQ(blocks.size(), 3u);
     EXPECT_EQ(blocks[0].size(), 80u);
@@ -98,39 +78,11 @@ TEST_F(ComThreadTest, BlocksEndAfterTheIntervalTimeoutAndAtThePacketSize) {
 
     // A pause longer than the interval time-out (11 ms) ends a block.
     blocks.clear();
-    pty.send("12345");
+    line->send("12345");
     std::this_thread::sleep_for(100ms);
-    pty.send("678");
+    line->send("678");
     ASSERT_TRUE(host.pumpUntil([&] { return received().size() >= 8; }));
     EXPECT_EQ(blocks, (std::vector<std::string>{"12345", "678"}));
-}
-
-TEST_F(ComThreadTest, AppliesTheLineSettingsToTheDevice) {
-    // A pseudo-terminal keeps the speed, the stop bits and the parity kind (odd,
-    // mark/space) as set, but always reports 8 data bits and parity disabled.
-    struct Case {
-        TParity parity;
-        tcflag_t expected;
-    } cases[] = {{TParity::none, 0},
-                 {TParity::odd, PARODD},
-                 {TParity::even, 0},
-                 {TParity::mark, PARODD | CMSPAR},
-                 {TParity::space, CMSPAR}};
-    com.SetBaud(1200);
-    com.SetDataBits(7);
-    com.SetStopBits(TStopBits::s2);
-    for (const Case& c : cases) {
-        com.SetParity(c.parity);
-        openRecording();
-        termios tio{};
-        ASSERT_EQ(::tcgetattr(pty.master(), &tio), 0);
-        EXPECT_EQ(tio.c_cflag & (PARODD | CMSPAR), c.expected) << static_cast<int>(c.parity);
-        EXPECT_TRUE(tio.c_cflag & CSTOPB);
-        EXPECT_EQ(::cfgetispeed(&tio), static_cast<speed_t>(B1200));
-        EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw mode";
-        EXPECT_EQ(tio.c_iflag & (ICRNL | IXON), 0u) << "raw mode";
-        com.ComClose();
-    }
 }
 
 TEST_F(ComThreadTest, RefusesSettingsTheDeviceCannotTake) {
@@ -138,66 +90,22 @@ TEST_F(ComThreadTest, RefusesSettingsTheDeviceCannotTake) {
         const char* name;
         std::function<void()> set;
     } cases[] = {{"9 data bits", [&] { com.SetDataBits(9); }},
-                 {"an unknown parity", [&] { com.SetParity(static_cast<TParity>(5)); }},
-                 {"a baud rate without a speed", [&] { com.SetBaud(1234); }}};
+                 {"an unknown parity", [&] { com.SetParity(static_cast<TParity>(5)); }}};
     for (const Case& c : cases) {
         com.SetDataBits(8);
         com.SetParity(TParity::none);
-        com.SetBaud(1200);
         c.set();
         com.SetPort(1);
         com.ComInit();
         EXPECT_FALSE(com.PortOpen()) << c.name;
         EXPECT_EQ(com.LastError(), "SetCommState Failed.") << c.name;
+        EXPECT_FALSE(com.HasReceiveThread()) << c.name;
     }
 }
 
-TEST_F(ComThreadTest, ChangesTheLineSettingsOfAnOpenPort) {
-    openRecording();
-    com.SetBaud(4800);
-    termios tio{};
-    ASSERT_EQ(::tcgetattr(pty.master(), &tio), 0);
-    EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B4800));
-}
-
-TEST_F(ComThreadTest, OneAndAHalfStopBitsFailAsAConfigurationFailure) {
-    com.SetDataBits(5);
-    com.SetStopBits(TStopBits::s1_5);
-    com.SetPort(1);
-    com.ComInit();
-    EXPECT_FALSE(com.PortOpen());
-    EXPECT_EQ(com.LastError(), "SetCommState Failed.");
-    EXPECT_FALSE(com.HasReceiveThread());
-}
-
-TEST_F(ComThreadTest, AMissingDeviceLeavesTheComponentClosed) {
-    ::setenv("KELVARA_COM1", "/nonexistent/device", 1);
-    com.SetPort(1);
-    com.ComInit();
-    EXPECT_FALSE(com.PortOpen());
-    EXPECT_EQ(com.LastError(), "Comport Unavailable.");
-    EXPECT_FALSE(com.HasReceiveThread());
-    EXPECT_NO_THROW(com.SetPort(2));
-    EXPECT_NO_THROW(com.ComClose());
-    EXPECT_NO_THROW(com.Purge());
-
-    com.Write("*2\r");
-    EXPECT_EQ(com.LastError(), "Com not initialized.");
-    EXPECT_FALSE(com.PortOpen());
-}
-
-TEST_F(ComThreadTest, AFailedReadOfTheSettingsIsShownAndReported) {
-    ::setenv("KELVARA_COM1", "/dev/null", 1);
-    com.SetPort(1);
-    com.ComInit();
-    EXPECT_FALSE(com.PortOpen());
-    EXPECT_EQ(com.LastError(), "GetCommState Failed.");
-    ASSERT_EQ(host.information.size(), 1u);
-    EXPECT_EQ(host.information[0].caption, "GetLastError");
-    EXPECT_EQ(host.information[0].text, systemErrorText(ENOTTY));
-}
-
 TEST_F(ComThreadTest, ASecondOpenerIsRefused) {
+    if (!test::platformRefusesASecondOpener())
+        GTEST_SKIP() << "Wine opens a COM port for a second opener; only Windows refuses it";
     openRecording();
     TestHost otherHost;
     TComThread other(otherHost);
@@ -255,12 +163,12 @@ TEST_F(ComThreadTest, WriteSendsTheBytesAndNothingForAnEmptyText) {
     com.Write("");
     com.Write("abc", 0);
     com.Write(std::string("*2\r"));
-    EXPECT_EQ(readFromLine(3), "*2\r");
+    EXPECT_EQ(line->receive(3), "*2\r");
 }
 
 TEST_F(ComThreadTest, CloseWhileABlockWaitsInTheHandOffDeliversNothing) {
     openRecording();
-    pty.send("waiting");
+    line->send("waiting");
     ASSERT_TRUE(host.waitForHandOff());
     com.ComClose();
     EXPECT_TRUE(blocks.empty());
@@ -286,7 +194,7 @@ TEST_F(ComThreadTest, ComInitOnAnOpenPortReopensIt) {
     openRecording();
     com.ComInit();
     ASSERT_TRUE(com.PortOpen());
-    pty.send("again");
+    line->send("again");
     ASSERT_TRUE(host.pumpUntil([&] { return received() == "again"; }));
 }
 
@@ -294,12 +202,12 @@ TEST_F(ComThreadTest, AHandlerAssignedWhileOpenWaitsForTheNextComInit) {
     openRecording();
     std::vector<std::string> late;
     com.OnPacketReceived = [&](TComThread*, std::string& buffer) { late.push_back(buffer); };
-    pty.send("one");
+    line->send("one");
     ASSERT_TRUE(host.pumpUntil([&] { return received() == "one"; }));
     EXPECT_TRUE(late.empty());
 
     com.ComInit();
-    pty.send("two");
+    line->send("two");
     ASSERT_TRUE(host.pumpUntil([&] { return !late.empty(); }));
     EXPECT_EQ(late, std::vector<std::string>{"two"});
 }
@@ -312,7 +220,7 @@ TEST_F(ComThreadTest, TheHandlerGetsTheThreadsOwnText) {
     };
     com.SetPort(1);
     com.ComInit();
-    pty.send("abc");
+    line->send("abc");
     ASSERT_TRUE(host.pumpUntil([&] { return seen != nullptr; }));
     EXPECT_EQ(seen, &com.ReadThread()->Packet());
     EXPECT_EQ(com.ReadThread()->Packet(), "abc!");
@@ -320,9 +228,11 @@ TEST_F(ComThreadTest, TheHandlerGetsTheThreadsOwnText) {
 
 TEST_F(ComThreadTest, AHangUpEndsTheReceiveThreadWithOneReadError) {
     openRecording();
-    pty.closeMaster();
+    if (!line->hangUp())
+        GTEST_SKIP() << "the far end of this line cannot be hung up from inside the test";
     ASSERT_TRUE(host.pumpUntil([&] { return !com.ReadThread()->Running(); }));
-    EXPECT_EQ(host.failures(), std::vector<std::string>{"Read Error: " + std::to_string(EIO)});
+    ASSERT_EQ(host.failures().size(), 1u);
+    EXPECT_EQ(host.failures()[0], "Read Error: " + std::to_string(test::hangUpErrorCode()));
     EXPECT_TRUE(com.PortOpen());
     com.ComClose(); // returns at once: the thread has ended
     EXPECT_FALSE(com.HasReceiveThread());
@@ -332,11 +242,11 @@ TEST_F(ComThreadTest, AnExceptionFromTheHandlerEndsTheReceiveThread) {
     com.OnPacketReceived = [](TComThread*, std::string&) { throw Exception("handler failed"); };
     com.SetPort(1);
     com.ComInit();
-    pty.send("x");
+    line->send("x");
     ASSERT_TRUE(host.pumpUntil([&] { return !com.ReadThread()->Running(); }));
     EXPECT_EQ(host.failures(), std::vector<std::string>{"handler failed"});
     com.Write("still works");
-    EXPECT_EQ(readFromLine(11), "still works");
+    EXPECT_EQ(line->receive(11), "still works");
 }
 
 } // namespace

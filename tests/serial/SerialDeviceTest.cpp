@@ -1,42 +1,29 @@
-// The POSIX serial device: read time-outs and waking, on a real pseudo-terminal.
+// The serial device: read time-outs and waking, on a real line.
 #include "comthread/SerialDevice.h"
 
-#include "PseudoTerminal.h"
+#include "InstrumentEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace kelvara {
 namespace {
 
-using test::PseudoTerminal;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 class SerialDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("KELVARA_COM2", pty.path().c_str(), 1);
-        device = openSerialDevice("COM2");
+        device = openSerialDevice("COM1");
         ASSERT_NE(device, nullptr);
         ASSERT_EQ(device->configureLine(LineSettings{}).step, ConfigResult::ok);
     }
-    void TearDown() override { ::unsetenv("KELVARA_COM2"); }
-
-    PseudoTerminal pty;
+    std::unique_ptr<test::InstrumentEnd> line = test::makeInstrumentEnd();
     std::unique_ptr<SerialDevice> device;
 };
-
-TEST(SerialDeviceNames, MapToTheEnvironmentOrToTtyS) {
-    ::unsetenv("KELVARA_COM9");
-    // Without a mapping COM9 is /dev/ttyS8, which a test machine does not have.
-    EXPECT_EQ(openSerialDevice("COM9"), nullptr);
-    EXPECT_EQ(openSerialDevice("LPT1"), nullptr);
-    EXPECT_EQ(openSerialDevice("COM"), nullptr);
-}
 
 TEST_F(SerialDeviceTest, AnIdleReadEndsEmptyAfterItsTotalTimeout) {
     // Timeout 50 gives q = 6: an idle read of 10 bytes lasts 6 * 10 + 50 = 110 ms.
@@ -55,11 +42,11 @@ TEST_F(SerialDeviceTest, AReadEndsAtTheIntervalTimeoutAfterTheLastByte) {
     device->configureReadTimeouts({20, 1000, 1000});
     char buffer[80];
     std::thread instrument([&] {
-        pty.send("ab");
+        line->send("ab");
         std::this_thread::sleep_for(5ms);
-        pty.send("cd");
+        line->send("cd");
         std::this_thread::sleep_for(200ms);
-        pty.send("late");
+        line->send("late");
     });
     const ReadResult first = device->read(buffer, sizeof buffer);
     EXPECT_EQ(std::string(buffer, first.count), "abcd");

@@ -1,0 +1,115 @@
+#include "capture/ReadingCapture.h"
+
+#include "capture/CompletionThreshold.h"
+#include "capture/DispatchReading.h"
+#include "capture/InstrumentModel.h"
+
+namespace kelvara {
+
+namespace {
+
+constexpr int kReadingsPerPage = 10;
+const std::string kLineEnd = "\r\n";
+const std::string kResetLine = "Resetting...";
+
+// Where line `index` of `text` begins; npos when the text has fewer lines.
+std::size_t lineStart(const std::string& text, int index) {
+    std::size_t begin = 0;
+    for (int i = 0; i < index; ++i) {
+        const std::size_t end = text.find(kLineEnd, begin);
+        if (end == std::string::npos) {
+            return std::string::npos;
+        }
+        begin = end + kLineEnd.size();
+    }
+    return begin;
+}
+
+} // namespace
+
+ReadingCapture::ReadingCapture(const std::string& banner) {
+    log_.AddLine(banner);
+}
+
+void ReadingCapture::PacketReceived(const std::string& buffer, int modelIndex) {
+    const auto removed = static_cast<int>(kelvara::PacketReceived(log_, buffer, modelIndex));
+    if (removed <= lineIndex_) {
+        // Every dropped line stood above the watched one and was delivered already (or
+        // was the banner): follow the watched text up. When it reaches line 0 it is
+        // watched there. A page watches from line 1 only because line 0 holds the banner
+        // or "Resetting..."; once the cap has dropped that, line 0 is received data, and
+        // clamping the watch to line 1 would skip a reading.
+        lineIndex_ -= removed;
+        return;
+    }
+    // The cap dropped the watched line itself: watch the first line that remains,
+    // which is what followed it.
+    lineIndex_ = 0;
+    failureReported_ = false;
+}
+
+TickOutcome ReadingCapture::Timing(int modelIndex, int colorIndex, ReadingDelivery& delivery) {
+    const std::string line = log_.Line(lineIndex_);
+    if (!IsComplete(line, modelIndex)) {
+        return TickOutcome::Waiting;
+    }
+    lastLine_ = line;
+    try {
+        DispatchReading(lastLine_, modelIndex, colorIndex, delivery);
+    } catch (...) {
+        // The timer retries the line every tick; the operator hears of it once.
+        if (failureReported_) {
+            return TickOutcome::FailedQuietly;
+        }
+        failureReported_ = true;
+        throw;
+    }
+    completeReading(modelIndex, delivery);
+    return TickOutcome::Dispatched;
+}
+
+void ReadingCapture::completeReading(int modelIndex, ReadingDelivery& delivery) {
+    const int delivered = lineIndex_;
+    ++lineIndex_;
+    failureReported_ = false;
+    delivery.Beep();
+    if (modelIndex == kTc6dsDensity || modelIndex == kTc6dsReflection) {
+        // TC-6DS data holds no line ends: close the delivered line here, so that the
+        // next bytes begin the next line.
+        log_.Append(kLineEnd);
+    }
+    if (++readingsOnPage_ >= kReadingsPerPage) {
+        turnPage(delivered);
+    }
+}
+
+void ReadingCapture::turnPage(int delivered) {
+    const std::string& text = log_.Text();
+    const std::size_t start = lineStart(text, delivered);
+    const std::size_t end = text.find(kLineEnd, start);
+    if (end != std::string::npos) {
+        // Whole lines that arrived after the tenth go on to the new page.
+        startPage(text.substr(end + kLineEnd.size()));
+        return;
+    }
+    // The tenth line was complete before its CR LF arrived. It goes along, already
+    // delivered, so that the rest of it ends that line instead of starting a line of
+    // its own that would never complete; the watch starts below it.
+    startPage(text.substr(start));
+    lineIndex_ = 2;
+}
+
+void ReadingCapture::ResetCapture() {
+    startPage({});
+}
+
+void ReadingCapture::startPage(const std::string& carriedOver) {
+    log_.Clear();
+    log_.AddLine(kResetLine);
+    log_.Append(carriedOver);
+    lineIndex_ = 1;
+    readingsOnPage_ = 0;
+    failureReported_ = false;
+}
+
+} // namespace kelvara

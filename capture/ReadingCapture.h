@@ -1,0 +1,71 @@
+#pragma once
+
+#include "capture/ReadingDelivery.h"
+#include "capture/ReceivedLog.h"
+
+#include <string>
+
+namespace kelvara {
+
+// What one tick of the capture timer did.
+enum class TickOutcome {
+    Waiting,       // the watched line is not complete yet
+    Dispatched,    // the watched line was delivered and the watch moved on
+    FailedQuietly, // the watched line failed again; its first failure was thrown
+};
+
+// Reading capture: the log of received data, the watched line and the page of ten
+// readings. The window forwards its serial blocks, timer ticks and Reset button here;
+// nothing in it knows of widgets or the platform.
+//
+// The log starts as the banner line. A page runs from the start (or a reset) through
+// ten dispatched readings and ends with a reset to "Resetting...".
+//
+// The watched line keeps its text when the size cap drops lines above it, so the cap
+// never makes the timer skip a reading; only when the cap has to drop the watched line
+// itself does the watch move on to the first line that remains.
+class ReadingCapture {
+public:
+    explicit ReadingCapture(const std::string& banner);
+
+    const ReceivedLog& Log() const { return log_; }
+    // The index of the watched line in the log. 1 at the start of a page; 0 once the
+    // cap has dropped everything above the watched line (line 0 is watched then).
+    int LineIndex() const { return lineIndex_; }
+    // The line last found complete, as it stood then; kept across resets.
+    const std::string& LastLine() const { return lastLine_; }
+    // How many readings this page has delivered (0 to 9 between ticks).
+    int ReadingsOnPage() const { return readingsOnPage_; }
+
+    // Appends one received block to the log within its cap (see kelvara::PacketReceived)
+    // and keeps the watch on the same text.
+    void PacketReceived(const std::string& buffer, int modelIndex);
+
+    // One tick: when the watched line is complete for the model, delivers it, beeps,
+    // closes the line for the TC-6DS models (whose data holds no line ends) and moves
+    // the watch to the next line; the tenth reading of a page starts a new page, which
+    // keeps the text received after the tenth line. At most one line per tick.
+    //
+    // A failed dispatch leaves the line watched, to be tried again on every later tick.
+    // Only its first failure is thrown to the caller, who shows it to the operator;
+    // later failures of the same line return FailedQuietly, until the line is delivered,
+    // the capture is reset or the watch moves on to another line.
+    TickOutcome Timing(int modelIndex, int colorIndex, ReadingDelivery& delivery);
+
+    // The operator's reset: clears the log to "Resetting..." and watches line 1 of a
+    // new page. Text not yet delivered is discarded.
+    void ResetCapture();
+
+private:
+    void completeReading(int modelIndex, ReadingDelivery& delivery);
+    void turnPage(int delivered);
+    void startPage(const std::string& carriedOver);
+
+    ReceivedLog log_;
+    int lineIndex_ = 1;
+    std::string lastLine_;
+    int readingsOnPage_ = 0;
+    bool failureReported_ = false;
+};
+
+} // namespace kelvara

@@ -1,0 +1,120 @@
+#include "capture/ReceivedLog.h"
+
+#include "capture/InstrumentModel.h"
+
+#include <utility>
+
+namespace kelvara {
+
+namespace {
+
+const std::string kLineEnd = "\r\n";
+
+// A TC-6DS block: each byte as its signed 8-bit decimal number, with nothing between
+// the numbers. The result holds no CR LF, whatever the bytes are.
+std::string signedDecimals(const std::string& buffer) {
+    std::string text;
+    text.reserve(buffer.size() * 4);
+    for (char c : buffer) {
+        int value = static_cast<unsigned char>(c);
+        if (value > 127) {
+            value -= 256;
+        }
+        text += std::to_string(value);
+    }
+    return text;
+}
+
+// An X-Rite Single block: an LF after every CR, also after a CR that an LF follows
+// already, so that every CR the instrument sends ends a line of the log.
+std::string linefeedAfterEachReturn(const std::string& buffer) {
+    std::string text;
+    text.reserve(buffer.size() * 2);
+    for (char c : buffer) {
+        text += c;
+        if (c == '\r') {
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+std::string asLogText(const std::string& buffer, int modelIndex) {
+    switch (modelIndex) {
+    case kTc6dsDensity:
+    case kTc6dsReflection:
+        return signedDecimals(buffer);
+    case kXRiteSingle:
+        return linefeedAfterEachReturn(buffer);
+    default:
+        return buffer;
+    }
+}
+
+} // namespace
+
+ReceivedLog::ReceivedLog(std::string text) : text_(std::move(text)) {}
+
+std::string ReceivedLog::Line(int index) const {
+    if (index < 0) {
+        return {};
+    }
+    std::size_t begin = 0;
+    for (int i = 0; i < index; ++i) {
+        const std::size_t end = text_.find(kLineEnd, begin);
+        if (end == std::string::npos) {
+            return {};
+        }
+        begin = end + kLineEnd.size();
+    }
+    const std::size_t end = text_.find(kLineEnd, begin);
+    return text_.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+void ReceivedLog::RemoveFirstLine() {
+    if (text_.empty()) {
+        return;
+    }
+    const std::size_t end = text_.find(kLineEnd);
+    if (end == std::string::npos) {
+        text_.clear();
+    } else {
+        text_.erase(0, end + kLineEnd.size());
+    }
+    ++revision_;
+}
+
+void ReceivedLog::Append(const std::string& text) {
+    if (text.empty()) {
+        return;
+    }
+    text_ += text;
+    ++revision_;
+}
+
+void ReceivedLog::Clear() {
+    if (text_.empty()) {
+        return;
+    }
+    text_.clear();
+    ++revision_;
+}
+
+void ReceivedLog::AddLine(const std::string& line) {
+    text_ += line;
+    text_ += kLineEnd;
+    ++revision_;
+}
+
+std::size_t PacketReceived(ReceivedLog& log, const std::string& buffer, int modelIndex) {
+    // The cap is measured with the block as received, before any transform.
+    std::size_t removed = 0;
+    while (log.Length() > 0 && log.Length() + buffer.size() > kLogCapacity) {
+        log.RemoveFirstLine();
+        ++removed;
+    }
+    log.Append(asLogText(buffer, modelIndex));
+    return removed;
+}
+
+} // namespace kelvara
