@@ -1,0 +1,132 @@
+// The COM automation back end against a small automation server registered as
+// "Excel.Application", which records every call it receives.
+#include "capture/DispatchReading.h"
+#include "delivery/AutomationCalls.h"
+#include "delivery/Delivery.h"
+#include "delivery/OleError.h"
+
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace kelvara {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// What the test server received since the last look.
+Calls takeServerCalls() {
+    const HMODULE server = ::GetModuleHandleA("kelvara_test_excel.dll");
+    if (!server)
+        return {};
+    using Take = const char* (*)();
+    const auto take = reinterpret_cast<Take>(::GetProcAddress(server, "TakeRecordedCalls"));
+    std::istringstream lines(take());
+    Calls calls;
+    for (std::string line; std::getline(lines, line);)
+        calls.push_back(line);
+    return calls;
+}
+
+std::string lookUp(const std::string& object, const std::string& member) {
+    return "names " + object + " " + member + " count=1 iid=null locale=0800";
+}
+Calls read(const std::string& object, const std::string& member) {
+    return {lookUp(object, member),
+            "invoke " + object + "." + member + " locale=0800 flags=2 args=0 named=0"};
+}
+Calls write(const std::string& object, const std::string& member, const std::string& text) {
+    return {lookUp(object, member), "invoke " + object + "." + member +
+                                        " locale=0800 flags=4 args=1 named=1 namedId=-3 "
+                                        "type=8 text=" +
+                                        text};
+}
+Calls operator+(Calls a, const Calls& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class ComAutomationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
+        takeServerCalls();
+    }
+    void TearDown() override {
+        delivery.reset();
+        ::CoUninitialize();
+    }
+
+    std::string status;
+    bool excelEnabled = true;
+    std::unique_ptr<Delivery> delivery = std::make_unique<Delivery>(
+        makeAutomationServer(), makeWindowSystem(),
+        ExcelCommandView{[this](const std::string& text) { status = text; },
+                         [this](bool enabled) { excelEnabled = enabled; }},
+        [] { return 0; }, [](std::chrono::milliseconds) {});
+};
+
+TEST_F(ComAutomationTest, ACmykReadingMakesExactlyTheCallsOfTheCallTable) {
+    delivery->StartExcel();
+    delivery->Start();
+    DispatchReading("K 1.62 C1.45 M1.38 Y0.95", 0, 5, *delivery);
+
+    Calls expected = Calls{"create Application"} + write("Application", "Visible", "True") +
+                     read("Application", "ActiveWorkbook") + read("Workbook", "ActiveSheet");
+    for (const char* value : {"1.45", "1.38", "0.95", "1.62"})
+        expected = expected + write("Application", "Visible", "True") +
+                   read("Application", "ActiveCell") + write("Range", "Value", value);
+    EXPECT_EQ(takeServerCalls(), expected);
+    EXPECT_EQ(status, "Launched Excel.");
+    EXPECT_FALSE(excelEnabled);
+}
+
+TEST_F(ComAutomationTest, AProgIdThatIsNotRegisteredFailsWithItsCode) {
+    auto server = makeAutomationServer();
+    Variant application;
+    try {
+        CreateObject(*server, "Kelvara.NotRegistered", application);
+        FAIL() << "created an object for an unregistered ProgID";
+    } catch (const EOleError& error) {
+        EXPECT_EQ(error.resultCode(), 0x800401F3u);
+        EXPECT_FALSE(error.Message().empty());
+    }
+    EXPECT_TRUE(application.isEmpty());
+}
+
+TEST_F(ComAutomationTest, ARefusedCallShowsTheSystemsTextNotTheServers) {
+    delivery->StartExcel();
+    try {
+        delivery->PutCellValue("refuse");
+        FAIL() << "the refusal was not reported";
+    } catch (const EOleError& error) {
+        EXPECT_EQ(error.resultCode(), 0x80020009u);
+        EXPECT_EQ(error.Message().find("server's own description"), std::string::npos);
+        EXPECT_FALSE(error.Message().empty());
+    }
+}
+
+TEST_F(ComAutomationTest, AnUnknownMemberFailsAndKeepsTheHandle) {
+    delivery->StartExcel();
+    const Variant application = delivery->automation().ExcelApp();
+    Variant result = application;
+    try {
+        GetProperty(application, "NoSuchMember", result);
+        FAIL() << "an unknown member was answered";
+    } catch (const EOleError& error) {
+        EXPECT_EQ(error.resultCode(), 0x80020006u);
+    }
+    EXPECT_EQ(result.object(), application.object());
+}
+
+TEST_F(ComAutomationTest, AValueBeforeExcelReachesNothing) {
+    EXPECT_THROW(delivery->PutCellValue("1.45"), EOleError);
+    EXPECT_TRUE(takeServerCalls().empty());
+}
+
+} // namespace
+} // namespace kelvara
