@@ -2,6 +2,7 @@
 // "Excel.Application", which records every call it receives.
 #include "capture/DispatchReading.h"
 #include "delivery/AutomationCalls.h"
+#include "delivery/ComApartment.h"
 #include "delivery/Delivery.h"
 #include "delivery/OleError.h"
 
@@ -52,14 +53,10 @@ Calls operator+(Calls a, const Calls& b) {
 
 class ComAutomationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
-        takeServerCalls();
-    }
-    void TearDown() override {
-        delivery.reset();
-        ::CoUninitialize();
-    }
+    void SetUp() override { takeServerCalls(); }
+    void TearDown() override { delivery.reset(); }
+
+    ComApartment apartment;
 
     std::string status;
     bool excelEnabled = true;
@@ -121,6 +118,21 @@ TEST_F(ComAutomationTest, AnUnknownMemberFailsAndKeepsTheHandle) {
         EXPECT_EQ(error.resultCode(), 0x80020006u);
     }
     EXPECT_EQ(result.object(), application.object());
+}
+
+TEST(ComApartment, IsWhatLetsTheProgramCreateObjects) {
+    auto server = makeAutomationServer();
+    Variant application;
+    try {
+        CreateObject(*server, "Excel.Application", application);
+        FAIL() << "created an object without COM";
+    } catch (const EOleError& error) {
+        EXPECT_EQ(error.resultCode(), 0x800401F0u); // CO_E_NOTINITIALIZED
+    }
+    ComApartment apartment;
+    CreateObject(*server, "Excel.Application", application);
+    EXPECT_FALSE(application.isEmpty());
+    application = Variant(); // released before the apartment ends
 }
 
 TEST_F(ComAutomationTest, AValueBeforeExcelReachesNothing) {
