@@ -1,0 +1,153 @@
+#include "app/MainForm.h"
+
+#include "app/ButtonPicture.h"
+#include "app/DockingToolBar.h"
+#include "app/ExceptionDisplay.h"
+#include "app/ListSelection.h"
+#include "app/LogView.h"
+#include "app/RadioGroup.h"
+#include "app/WindowStyle.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+namespace kelvara {
+namespace {
+
+const char kBanner[] = "Kelvara V.1.14 by the Kelvara developers, kelvara@example.invalid";
+const char kContactInfo[] = "info: kelvara@example.invalid";
+
+// The client size at which the window opens: three dock rows (116), a 1-pixel log and
+// the status bar (17).
+constexpr QSize kOpeningSize(523, 134);
+constexpr int kStatusBarHeight = 17;
+constexpr int kTimerInterval = 50;
+
+void useWindowStyle() {
+    // A style set on a widget does not reach its children, so the window's row heights
+    // need the style on the whole application.
+    if (!qobject_cast<KelvaraStyle*>(QApplication::style()))
+        QApplication::setStyle(new KelvaraStyle);
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ComThread1(mainThread_) {
+    useWindowStyle();
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Kelvara"));
+    setWindowIcon(programPicture());
+    setFont(windowFont());
+    // Bars dock in rows and columns, never as tabs, and move without animation.
+    setDockOptions(QMainWindow::AllowNestedDocks);
+
+    createToolbar();
+    createComPortWindow();
+    createPictureToolbar();
+    createColorWindow();
+    createKeyWindow();
+    createSettingsWindow();
+    arrangeTopDock();
+    createLogAndStatusBar();
+    createComponents();
+    bindEvents();
+    bindPortSettingEvents();
+    applyDefaults();
+    placeOnScreen();
+}
+
+TMainForm::~TMainForm() {
+    // ComThread1 is destroyed after this body, and keeps events flowing while it closes
+    // the port: no tick may reach a window that is half destroyed.
+    Timer->stop();
+    LastLine.clear();
+    // The spreadsheet is never asked to quit; its handles are only released.
+    Cell = Variant();
+    Sheet = Variant();
+    Workbook = Variant();
+    ExcelApp = Variant();
+}
+
+void TMainForm::createLogAndStatusBar() {
+    Memo1 = new LogView(this);
+    setCentralWidget(Memo1);
+    log_ = ReceivedLog(std::string(kBanner) + "\r\n");
+    Memo1->showLog(log_);
+
+    StatusBar = statusBar();
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(kStatusBarHeight);
+}
+
+void TMainForm::createComponents() {
+    ComThread1.SetBaud(1200);
+    ComThread1.SetPort(2);
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(kTimerInterval);
+    Timer->start();
+}
+
+void TMainForm::bindEvents() {
+    connect(ToolbarButtonExcel, &QToolButton::clicked, this, guarded([this] { StartExcel(); }));
+    connect(ToolbarButtonStart, &QToolButton::clicked, this, guarded([this] { Start(); }));
+    connect(ToolbarButtonStop, &QToolButton::clicked, this, guarded([this] { PortStop(); }));
+    connect(ToolbarButton2, &QToolButton::clicked, this, guarded([this] { Quit(); }));
+    connect(ToolbarButtonReset, &QToolButton::clicked, this, guarded([this] { ResetButton(); }));
+    connect(ToolbarButton971, &QToolButton::clicked, this, guarded([this] { About(); }));
+    connect(RadioGroupComport, &RadioGroup::clicked, this, guarded([this] { ComChange(); }));
+    connect(RadioGroupColor, &RadioGroup::clicked, this, guarded([this] { ColorSelect(); }));
+    connect(Timer, &QTimer::timeout, this, guarded([this] { Timing(); }));
+    // Not guarded: the serial component carries a failure of its handler back to the
+    // receive thread, which ends and reports it.
+    ComThread1.OnPacketReceived = [this](TComThread* Sender, std::string& buffer) {
+        PacketReceived(Sender, buffer);
+    };
+}
+
+void TMainForm::applyDefaults() {
+    ExcelApp = Variant();
+    Workbook = Variant();
+    Sheet = Variant();
+    Cell = Variant();
+    LastLine.clear();
+    LineIndex = 1;
+    setStatusText(QString::fromLatin1(kContactInfo));
+    // Selected from the program, so no list raises its change event: the serial
+    // component keeps its own settings.
+    ComboBoxBaudRate->setCurrentIndex(1);
+    ComboBoxDataBits->setCurrentIndex(3);
+    ComboBoxStopBits->setCurrentIndex(2);
+    ComboBoxParity->setCurrentIndex(2);
+    ComboBoxModel->setCurrentIndex(6);
+    RadioGroupColor->setItemIndex(0);
+    RadioGroupColor->setEnabled(false);
+    ComboBoxCrLf->setCurrentIndex(1);
+}
+
+void TMainForm::placeOnScreen() {
+    resize(kOpeningSize);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, kOpeningSize,
+                                        screen->availableGeometry()));
+}
+
+int TMainForm::ModelIndex() const {
+    return selectedPosition(ComboBoxModel);
+}
+
+QString TMainForm::statusText() const {
+    return StatusBar->currentMessage();
+}
+
+void TMainForm::setStatusText(const QString& text) {
+    StatusBar->showMessage(text);
+}
+
+} // namespace kelvara

@@ -1,0 +1,172 @@
+// The controls of the main window, as its form description places them.
+#include "app/ButtonPicture.h"
+#include "app/DockingToolBar.h"
+#include "app/ListSelection.h"
+#include "app/MainForm.h"
+#include "app/RadioGroup.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+
+namespace kelvara {
+namespace {
+
+constexpr QSize kToolbarButton(48, 32);
+constexpr QSize kPictureButton(44, 32);
+constexpr int kListHeight = 20;
+
+QToolButton* makeButton(QWidget* parent, const QString& name, const QString& text, QSize size) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setFixedSize(size);
+    button->setAutoRaise(true);
+    parent->layout()->addWidget(button);
+    return button;
+}
+
+// A toolbar's client: buttons side by side, no gaps.
+QWidget* makeButtonRow(const QString& name) {
+    auto* row = new QWidget;
+    row->setObjectName(name);
+    auto* layout = new QBoxLayout(QBoxLayout::LeftToRight, row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    return row;
+}
+
+// A tool window's client: one radio group filling it.
+RadioGroup* makeRadioClient(const QString& name, const QString& caption, const QStringList& items,
+                            int columns, QSize size) {
+    auto* group = new RadioGroup(name, caption, items, columns);
+    group->setFixedSize(size);
+    return group;
+}
+
+struct SettingsListPlace {
+    const char* labelName;
+    const char* labelText;
+    QPoint labelAt;
+    const char* listName;
+    QPoint listAt;
+    int width;
+    QStringList items;
+};
+
+const SettingsListPlace kSettingsLists[] = {
+    {"Label1",
+     "BaudRate",
+     {0, 0},
+     "ComboBoxBaudRate",
+     {0, 16},
+     73,
+     {"300", "1200", "2400", "4800", "9600", "19200"}},
+    {"Label2", "DataBits", {72, 0}, "ComboBoxDataBits", {72, 16}, 57, {"5", "6", "7", "8"}},
+    {"Label3", "StopBits", {128, 0}, "ComboBoxStopBits", {128, 16}, 57, {"1", "1.5", "2"}},
+    {"Label4",
+     "Parity",
+     {184, 0},
+     "ComboBoxParity",
+     {184, 16},
+     57,
+     {"Even", "Mark", "None", "Odd", "Space"}},
+    {"Label5",
+     "Model",
+     {240, 0},
+     "ComboBoxModel",
+     {240, 16},
+     120,
+     {"Macbeth RD-1151PB", "Macbeth RD-1255", "X-Rite Single", "X-Rite 3Color", "X-Rite All",
+      "Macbeth RD-914", "Macbeth RD-918", "TC-6DS Density", "TC-6DS Reflection",
+      "X-Rite 504 Single", "X-Rite 504 All"}},
+    {"Label6", "CR+LF / CR", {364, 1}, "ComboBoxCrLf", {365, 15}, 73, {"CR+LF", "CR", "LF"}},
+};
+
+} // namespace
+
+void TMainForm::createToolbar() {
+    QWidget* buttons = makeButtonRow(QStringLiteral("ToolbarButtons"));
+    ToolbarButtonExcel = makeButton(buttons, "ToolbarButtonExcel", "Excel", kToolbarButton);
+    ToolbarButtonStart = makeButton(buttons, "ToolbarButtonStart", "Start", kToolbarButton);
+    ToolbarButtonStop = makeButton(buttons, "ToolbarButtonStop", "Stop", kToolbarButton);
+    ToolbarButtonStop->setEnabled(false);
+    ToolbarButton2 = makeButton(buttons, "ToolbarButton2", "Quit", kToolbarButton);
+    ToolbarButtonReset = makeButton(buttons, "ToolbarButtonReset", "Reset", kToolbarButton);
+    DockingToolBar::Options options;
+    options.turnsAtSides = true;
+    options.leadingGap = 1; // the toolbar stands at position 1 of its row
+    Toolbar = new DockingToolBar("Toolbar", "Toolbar", buttons, options, this);
+}
+
+void TMainForm::createComPortWindow() {
+    RadioGroupComport =
+        makeRadioClient("RadioGroupComport", "Com Port", {"Com 1", "Com 2"}, 2, {135, 32});
+    RadioGroupComport->setItemIndex(0);
+    ToolWindow971 =
+        new DockingToolBar("ToolWindow971", "ToolWindowCom", RadioGroupComport, {}, this);
+}
+
+void TMainForm::createPictureToolbar() {
+    QWidget* buttons = makeButtonRow(QStringLiteral("Toolbar971Buttons"));
+    ToolbarButton971 = makeButton(buttons, "ToolbarButton971", QString(), kPictureButton);
+    ToolbarButton971->setIcon(programPicture());
+    ToolbarButton971->setIconSize({24, 24});
+    DockingToolBar::Options options;
+    options.turnsAtSides = true;
+    Toolbar971 = new DockingToolBar("Toolbar971", "Toolbar971", buttons, options, this);
+}
+
+void TMainForm::createColorWindow() {
+    RadioGroupColor = makeRadioClient("RadioGroupColor", "Color",
+                                      {"Direct", "Y", "M", "C", "K", "C M Y K"}, 6, {324, 36});
+    RadioGroupColor->setItemIndex(0);
+    RadioGroupColor->setEnabled(false);
+    ToolWindow972 = new DockingToolBar("ToolWindow972", "ToolWindowCol", RadioGroupColor, {}, this);
+}
+
+void TMainForm::createKeyWindow() {
+    KeySelect = makeRadioClient("KeySelect", "Enter Key", {"Enter", "Tab"}, 2, {148, 36});
+    KeySelect->setItemIndex(0);
+    DockingToolBar::Options options;
+    options.closeButtonWhenFloating = true;
+    ToolWindow973 = new DockingToolBar("ToolWindow973", "ToolWindow973", KeySelect, options, this);
+}
+
+void TMainForm::createSettingsWindow() {
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("ToolWindowSetClient"));
+    panel->setFixedSize(450, 36);
+    QComboBox** lists[] = {&ComboBoxBaudRate, &ComboBoxDataBits, &ComboBoxStopBits,
+                           &ComboBoxParity,   &ComboBoxModel,    &ComboBoxCrLf};
+    QLabel** labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
+    // Created left to right, which is also the tab order.
+    for (int i = 0; i < 6; ++i) {
+        const SettingsListPlace& place = kSettingsLists[i];
+        *labels[i] = new QLabel(QString::fromLatin1(place.labelText), panel);
+        (*labels[i])->setObjectName(QString::fromLatin1(place.labelName));
+        (*labels[i])->move(place.labelAt);
+        *lists[i] = new QComboBox(panel);
+        (*lists[i])->setObjectName(QString::fromLatin1(place.listName));
+        makeTypableList(*lists[i]);
+        (*lists[i])->addItems(place.items);
+        (*lists[i])->setGeometry(QRect(place.listAt, QSize(place.width, kListHeight)));
+    }
+    ToolWindowSet = new DockingToolBar("ToolWindowSet", "ToolWindowSet", panel, {}, this);
+}
+
+void TMainForm::arrangeTopDock() {
+    // Three rows, each a line of bars side by side:
+    //   0: Toolbar, ToolWindow971, Toolbar971   1: ToolWindow972, ToolWindow973
+    //   2: ToolWindowSet
+    addDockWidget(Qt::TopDockWidgetArea, Toolbar);
+    splitDockWidget(Toolbar, ToolWindow972, Qt::Vertical);
+    splitDockWidget(ToolWindow972, ToolWindowSet, Qt::Vertical);
+    splitDockWidget(Toolbar, ToolWindow971, Qt::Horizontal);
+    splitDockWidget(ToolWindow971, Toolbar971, Qt::Horizontal);
+    splitDockWidget(ToolWindow972, ToolWindow973, Qt::Horizontal);
+}
+
+} // namespace kelvara

@@ -1,0 +1,23 @@
+// Kelvara: takes readings from colour-measuring instruments over a serial line and
+// types each value into the operator's spreadsheet.
+#include "app/Application.h"
+#include "app/ExceptionDisplay.h"
+#include "app/MainForm.h"
+
+int main(int argc, char** argv) {
+    // On Windows, Qt initialises COM for this thread as a single-threaded apartment,
+    // which the spreadsheet automation needs, and uninitialises it at the end.
+    kelvara::KelvaraApplication application(argc, argv);
+    // The title is the caption of the exception display's boxes, which set it
+    // themselves; an application display name would also change every window title.
+    kelvara::KelvaraApplication::setApplicationName(
+        QString::fromLatin1(kelvara::kApplicationTitle));
+    try {
+        kelvara::TMainForm MainForm;
+        MainForm.show();
+        kelvara::KelvaraApplication::exec();
+    } catch (...) {
+        kelvara::showCurrentException();
+    }
+    return 0;
+}

@@ -1,0 +1,228 @@
+// The window as it opens: controls, texts, initial states, the serial component's
+// settings and the geometry of the rows.
+#include "app/DockingToolBar.h"
+#include "app/LogView.h"
+#include "app/MainForm.h"
+#include "app/RadioGroup.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kelvara;
+
+namespace {
+
+QStringList itemsOf(const QComboBox* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->itemText(i);
+    return items;
+}
+
+QStringList itemsOf(const RadioGroup* group) {
+    QStringList items;
+    for (int i = 0; i < group->count(); ++i)
+        items << group->button(i)->text();
+    return items;
+}
+
+} // namespace
+
+class MainFormStartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { form_ = std::make_unique<TMainForm>(); }
+    void cleanup() { form_.reset(); }
+
+    void buttonsHaveTheirTextsSizesAndStates_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("Excel") << "ToolbarButtonExcel"
+                               << "Excel" << QSize(48, 32) << true;
+        QTest::newRow("Start") << "ToolbarButtonStart"
+                               << "Start" << QSize(48, 32) << true;
+        QTest::newRow("Stop") << "ToolbarButtonStop"
+                              << "Stop" << QSize(48, 32) << false;
+        QTest::newRow("Quit") << "ToolbarButton2"
+                              << "Quit" << QSize(48, 32) << true;
+        QTest::newRow("Reset") << "ToolbarButtonReset"
+                               << "Reset" << QSize(48, 32) << true;
+        QTest::newRow("picture") << "ToolbarButton971"
+                                 << "" << QSize(44, 32) << true;
+    }
+    void buttonsHaveTheirTextsSizesAndStates() {
+        QFETCH(QString, name);
+        auto* button = form_->findChild<QToolButton*>(name);
+        QVERIFY(button);
+        QTEST(button->text(), "text");
+        QTEST(button->size(), "size");
+        QTEST(button->isEnabled(), "enabled");
+    }
+
+    void radioGroupsHaveTheirItemsAndSelections() {
+        QCOMPARE(form_->RadioGroupComport->title(), QStringLiteral("Com Port"));
+        QCOMPARE(itemsOf(form_->RadioGroupComport), QStringList({"Com 1", "Com 2"}));
+        QCOMPARE(form_->RadioGroupComport->itemIndex(), 0);
+        QVERIFY(form_->RadioGroupComport->isEnabled());
+
+        QCOMPARE(form_->RadioGroupColor->title(), QStringLiteral("Color"));
+        QCOMPARE(itemsOf(form_->RadioGroupColor),
+                 QStringList({"Direct", "Y", "M", "C", "K", "C M Y K"}));
+        QCOMPARE(form_->RadioGroupColor->itemIndex(), 0);
+        QVERIFY(!form_->RadioGroupColor->isEnabled());
+
+        QCOMPARE(form_->KeySelect->title(), QStringLiteral("Enter Key"));
+        QCOMPARE(itemsOf(form_->KeySelect), QStringList({"Enter", "Tab"}));
+        QCOMPARE(form_->KeySelect->itemIndex(), 0);
+    }
+
+    void listsHaveTheirItemsAndShowTheDefaults_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("baud rate")
+            << "ComboBoxBaudRate"
+            << "BaudRate" << QStringList{"300", "1200", "2400", "4800", "9600", "19200"} << "1200";
+        QTest::newRow("data bits") << "ComboBoxDataBits"
+                                   << "DataBits" << QStringList{"5", "6", "7", "8"} << "8";
+        QTest::newRow("stop bits") << "ComboBoxStopBits"
+                                   << "StopBits" << QStringList{"1", "1.5", "2"} << "2";
+        QTest::newRow("parity") << "ComboBoxParity"
+                                << "Parity" << QStringList{"Even", "Mark", "None", "Odd", "Space"}
+                                << "None";
+        QTest::newRow("model") << "ComboBoxModel"
+                               << "Model" << QStringList{"Macbeth RD-1151PB", "Macbeth RD-1255",
+                                                         "X-Rite Single",     "X-Rite 3Color",
+                                                         "X-Rite All",        "Macbeth RD-914",
+                                                         "Macbeth RD-918",    "TC-6DS Density",
+                                                         "TC-6DS Reflection", "X-Rite 504 Single",
+                                                         "X-Rite 504 All"}
+                               << "Macbeth RD-918";
+        QTest::newRow("line end") << "ComboBoxCrLf"
+                                  << "CR+LF / CR" << QStringList{"CR+LF", "CR", "LF"} << "CR";
+    }
+    void listsHaveTheirItemsAndShowTheDefaults() {
+        QFETCH(QString, name);
+        auto* list = form_->findChild<QComboBox*>(name);
+        QVERIFY(list);
+        QTEST(itemsOf(list), "items");
+        QTEST(list->currentText(), "shown");
+        QVERIFY(list->isEditable());
+        QVERIFY(list->isEnabled());
+        const auto labels = list->parentWidget()->findChildren<QLabel*>();
+        const auto label = std::find_if(labels.begin(), labels.end(), [&](const QLabel* l) {
+            return l->x() <= list->x() && list->x() - l->x() <= 1;
+        });
+        QVERIFY(label != labels.end());
+        QTEST((*label)->text(), "label");
+    }
+
+    void modelIndexIsTheSelectedModel() { QCOMPARE(form_->ModelIndex(), 6); }
+
+    // The lists show the preset of the selected model; the component keeps its own
+    // start values, so the stop-bits list shows "2" while one stop bit is in use.
+    void serialComponentKeepsItsOwnSettings() {
+        const TComThread& com = form_->ComThread1;
+        QCOMPARE(com.Port(), 2u);
+        QCOMPARE(com.Baud(), 1200ul);
+        QCOMPARE(com.DataBits(), 8u);
+        QCOMPARE(com.Parity(), TParity::none);
+        QCOMPARE(com.StopBits(), TStopBits::s1);
+        QCOMPARE(form_->ComboBoxStopBits->currentText(), QStringLiteral("2"));
+        QVERIFY(!com.PortOpen());
+        QVERIFY(!com.HasReceiveThread());
+    }
+
+    void statusLogAndFieldsStartAsDescribed() {
+        QCOMPARE(form_->statusText(), QStringLiteral("info: kelvara@example.invalid"));
+        const std::string banner = "Kelvara V.1.14 by the Kelvara developers, "
+                                   "kelvara@example.invalid\r\n";
+        QCOMPARE(form_->Log().Text(), banner);
+        QCOMPARE(form_->Memo1->toPlainText(),
+                 QStringLiteral("Kelvara V.1.14 by the Kelvara developers, "
+                                "kelvara@example.invalid\n"));
+        QCOMPARE(form_->LineIndex, 1);
+        QVERIFY(form_->LastLine.empty());
+        for (const Variant* handle :
+             {&form_->ExcelApp, &form_->Workbook, &form_->Sheet, &form_->Cell})
+            QVERIFY(handle->isEmpty());
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Kelvara"));
+    }
+
+    void timerTicksEvery50ms() {
+        QVERIFY(form_->Timer->isActive());
+        QCOMPARE(form_->Timer->interval(), 50);
+    }
+
+    void logIsDisabledReadOnlyAndReadable() {
+        LogView* log = form_->Memo1;
+        QVERIFY(!log->isEnabled());
+        QVERIFY(log->isReadOnly());
+        QCOMPARE(log->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        const QPalette& colours = log->palette();
+        QCOMPARE(colours.color(QPalette::Disabled, QPalette::Base), QColor(Qt::white));
+        QCOMPARE(colours.color(QPalette::Disabled, QPalette::Text),
+                 colours.color(QPalette::Active, QPalette::Text));
+    }
+
+    void windowFontIsTheJapaneseGothic() {
+        const QFont font = form_->ComboBoxModel->font();
+        QCOMPARE(font.family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(font.pixelSize(), 12);
+        QCOMPARE(QFontInfo(font).family(), QStringLiteral("IPAPGothic"));
+    }
+
+    void openingSizeGivesRowsOf36And40And40AndAOnePixelLog() {
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        QCOMPARE(form_->size(), QSize(523, 134));
+        QCOMPARE(form_->Toolbar->geometry(), QRect(0, 0, 254, 36));
+        QCOMPARE(form_->ToolWindow971->geometry(), QRect(254, 0, 148, 36));
+        QCOMPARE(form_->Toolbar971->geometry(), QRect(402, 0, 57, 36));
+        QCOMPARE(form_->ToolWindow972->geometry(), QRect(0, 36, 337, 40));
+        QCOMPARE(form_->ToolWindow973->geometry(), QRect(337, 36, 161, 40));
+        QCOMPARE(form_->ToolWindowSet->geometry(), QRect(0, 76, 463, 40));
+        QCOMPARE(form_->Memo1->geometry(), QRect(0, 116, 523, 1));
+        QCOMPARE(form_->StatusBar->geometry(), QRect(0, 117, 523, 17));
+    }
+
+    void clientsAndSettingsListsSitAtTheirPlaces() {
+        QCOMPARE(form_->RadioGroupComport->size(), QSize(135, 32));
+        QCOMPARE(form_->RadioGroupColor->size(), QSize(324, 36));
+        QCOMPARE(form_->KeySelect->size(), QSize(148, 36));
+        QCOMPARE(form_->ComboBoxBaudRate->parentWidget()->size(), QSize(450, 36));
+        const QRect expected[] = {{0, 16, 73, 20},   {72, 16, 57, 20},   {128, 16, 57, 20},
+                                  {184, 16, 57, 20}, {240, 16, 120, 20}, {365, 15, 73, 20}};
+        const QComboBox* lists[] = {form_->ComboBoxBaudRate, form_->ComboBoxDataBits,
+                                    form_->ComboBoxStopBits, form_->ComboBoxParity,
+                                    form_->ComboBoxModel,    form_->ComboBoxCrLf};
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(lists[i]->geometry(), expected[i]);
+        QCOMPARE(form_->Label6->pos(), QPoint(364, 1));
+    }
+
+    void extraHeightGoesToTheLogAlone() {
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        form_->resize(523, 334);
+        QTRY_COMPARE(form_->Memo1->height(), 201);
+        QCOMPARE(form_->ToolWindowSet->geometry(), QRect(0, 76, 463, 40));
+        QCOMPARE(form_->StatusBar->geometry(), QRect(0, 317, 523, 17));
+    }
+
+private:
+    std::unique_ptr<TMainForm> form_;
+};
+
+QTEST_MAIN(MainFormStartupTest)
+#include "MainFormStartupTest.moc"

@@ -1,0 +1,178 @@
+// Start, Stop, the Com Port choice and the log, against a missing device and a real
+// pseudo-terminal on COM1.
+#include "InstrumentLine.h"
+#include "MessageBoxRecorder.h"
+#include "app/LogView.h"
+#include "app/MainForm.h"
+#include "app/RadioGroup.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cstdlib>
+
+using namespace kelvara;
+using kelvara::test::InstrumentLine;
+using kelvara::test::MessageBoxRecorder;
+
+namespace {
+
+const QString kBannerLine = QStringLiteral("Kelvara V.1.14 by the Kelvara developers, "
+                                           "kelvara@example.invalid");
+
+// The enabled states that Start and Stop change, in one comparable list:
+// Start, Stop, Com Port group, baud rate, data bits, stop bits, parity.
+QList<bool> portControls(const TMainForm& form) {
+    return {form.ToolbarButtonStart->isEnabled(), form.ToolbarButtonStop->isEnabled(),
+            form.RadioGroupComport->isEnabled(),  form.ComboBoxBaudRate->isEnabled(),
+            form.ComboBoxDataBits->isEnabled(),   form.ComboBoxStopBits->isEnabled(),
+            form.ComboBoxParity->isEnabled()};
+}
+
+const QList<bool> kClosed = {true, false, true, true, true, true, true};
+const QList<bool> kOpen = {false, true, false, false, false, false, false};
+
+// The controls that Start and Stop leave alone, as they start.
+void verifyUntouchedControls(const TMainForm& form) {
+    QVERIFY(form.ToolbarButtonExcel->isEnabled());
+    QVERIFY(form.ToolbarButtonReset->isEnabled());
+    QVERIFY(form.ToolbarButton2->isEnabled());
+    QVERIFY(form.ComboBoxModel->isEnabled());
+    QVERIFY(form.KeySelect->isEnabled());
+    QVERIFY(!form.RadioGroupColor->isEnabled());
+    QCOMPARE(form.ComboBoxCrLf->currentIndex(), 1);
+}
+
+} // namespace
+
+class PortCommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        form_ = std::make_unique<TMainForm>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    }
+    void cleanup() {
+        form_.reset();
+        ::unsetenv("KELVARA_COM1");
+        ::unsetenv("KELVARA_COM2");
+    }
+
+    void startOnAMissingDeviceShowsPortErrorAndChangesNoControl() {
+        ::setenv("KELVARA_COM1", "/nonexistent/device", 1);
+        MessageBoxRecorder recorder;
+        QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+        QCOMPARE(form_->statusText(), QStringLiteral("Port Error..."));
+        QCOMPARE(portControls(*form_), kClosed);
+        verifyUntouchedControls(*form_);
+        QCOMPARE(form_->ComThread1.Port(), 1u);
+        QVERIFY(!form_->ComThread1.HasReceiveThread());
+        QVERIFY(recorder.boxes.isEmpty());
+    }
+
+    void startOpensTheChosenPortAndStopClosesIt() {
+        InstrumentLine line;
+        QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+        QCOMPARE(form_->statusText(), QStringLiteral("Port Open..."));
+        QCOMPARE(portControls(*form_), kOpen);
+        QCOMPARE(form_->ComThread1.Port(), 1u);
+        QVERIFY(form_->ComThread1.HasReceiveThread());
+        verifyUntouchedControls(*form_);
+
+        QTest::mouseClick(form_->ToolbarButtonStop, Qt::LeftButton);
+        QCOMPARE(portControls(*form_), kClosed);
+        QVERIFY(!form_->ComThread1.HasReceiveThread());
+        QCOMPARE(form_->statusText(), QStringLiteral("Port Open..."));
+
+        // The closed port can be opened again.
+        QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+        QCOMPARE(form_->statusText(), QStringLiteral("Port Open..."));
+        QCOMPARE(portControls(*form_), kOpen);
+    }
+
+    void clicksOnDisabledControlsDoNothingWhileOpen() {
+        InstrumentLine line;
+        QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+        QCOMPARE(portControls(*form_), kOpen);
+        QTest::mouseClick(form_->RadioGroupComport->button(1), Qt::LeftButton);
+        QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+        QCOMPARE(form_->RadioGroupComport->itemIndex(), 0);
+        QCOMPARE(form_->ComThread1.Port(), 1u);
+        QVERIFY(form_->ComThread1.HasReceiveThread());
+    }
+
+    void comPortChoiceSetsThePortAtOnce() {
+        QTest::mouseClick(form_->RadioGroupComport->button(1), Qt::LeftButton);
+        QCOMPARE(form_->ComThread1.Port(), 2u);
+        QTest::mouseClick(form_->RadioGroupComport->button(0), Qt::LeftButton);
+        QCOMPARE(form_->ComThread1.Port(), 1u);
+    }
+
+    // COM2 is not mapped to the pseudo-terminal, so "Com 2" must fail where "Com 1" opens.
+    void startUsesTheComPortGroupNotTheStoredPort() {
+        InstrumentLine line;
+        ::setenv("KELVARA_COM2", "/nonexistent/device", 1);
+        form_->RadioGroupComport->button(1)->click();
+        QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+        QCOMPARE(form_->statusText(), QStringLiteral("Port Error..."));
+        QCOMPARE(form_->ComThread1.Port(), 2u);
+
+        form_->RadioGroupComport->button(0)->click();
+        form_->ComThread1.SetPort(2); // overridden by the group at Start
+        QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+        QCOMPARE(form_->statusText(), QStringLiteral("Port Open..."));
+        QCOMPARE(form_->ComThread1.Port(), 1u);
+    }
+
+    void receivedBytesAppearInTheLog() {
+        InstrumentLine line;
+        QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+        QCOMPARE(form_->statusText(), QStringLiteral("Port Open..."));
+        line.send("D 1.23\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(form_->Log().Text().find("D 1.23\r\n") != std::string::npos,
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(form_->Memo1->toPlainText(),
+                                  kBannerLine + QStringLiteral("\nD 1.23\n"), 10000);
+    }
+
+    // A lone CR or LF, and a zero byte, do not break the line in the log or in its view.
+    void loneLineEndsAndZeroBytesStayInTheirLine() {
+        InstrumentLine line;
+        QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+        const std::size_t before = form_->Log().Length();
+        line.send(QByteArray("a\rb\nc\0d", 7));
+        QTRY_COMPARE_WITH_TIMEOUT(form_->Log().Length(), before + 7, 10000);
+        QCOMPARE(form_->Log().Line(1), std::string("a\rb\nc\0d", 7));
+        const QStringList shown = form_->Memo1->toPlainText().split(u'\n');
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1], QStringLiteral("a\u240db\u240ac\u2400d"));
+    }
+
+    // Closing the window with the port open closes the port: the device, opened
+    // exclusively, can be opened again.
+    void quitWithThePortOpenClosesThePort() {
+        InstrumentLine line;
+        QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+        QCOMPARE(form_->statusText(), QStringLiteral("Port Open..."));
+        QtMainThreadHost host;
+        TComThread other(host);
+        other.ComInit();
+        QVERIFY(!other.PortOpen()); // in use by the window
+
+        QTest::mouseClick(form_->ToolbarButton2, Qt::LeftButton);
+        QVERIFY(!form_->isVisible());
+        form_.reset();
+        other.ComInit();
+        QVERIFY2(other.PortOpen(), other.LastError().c_str());
+        other.ComClose();
+    }
+
+private:
+    std::unique_ptr<TMainForm> form_;
+};
+
+QTEST_MAIN(PortCommandsTest)
+#include "PortCommandsTest.moc"
