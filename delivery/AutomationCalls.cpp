@@ -1,0 +1,33 @@
+#include "delivery/AutomationCalls.h"
+
+#include "delivery/OleError.h"
+
+namespace kelvara {
+
+namespace {
+
+AutomationObject& objectOf(const Variant& target, const std::string& member) {
+    if (target.isEmpty()) {
+        throw EOleError(ResultCode::kNoObject, "There is no spreadsheet object to ask for \"" +
+                                                   member + "\": launch Excel first");
+    }
+    return *target.object();
+}
+
+} // namespace
+
+void CreateObject(AutomationServer& server, const std::string& progId, Variant& result) {
+    Variant created = server.createObject(progId);
+    result = created;
+}
+
+void GetProperty(const Variant& target, const std::string& member, Variant& result) {
+    Variant answer = objectOf(target, member).getProperty(member);
+    result = answer;
+}
+
+void PutProperty(const Variant& target, const std::string& member, const std::string& text) {
+    objectOf(target, member).putProperty(member, text);
+}
+
+} // namespace kelvara

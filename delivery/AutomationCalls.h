@@ -1,0 +1,21 @@
+#pragma once
+
+#include "delivery/AutomationServer.h"
+#include "delivery/Variant.h"
+
+#include <string>
+
+namespace kelvara {
+
+// The three kinds of late-bound call. Each throws EOleError on failure; a call that
+// fails stores nothing, so `result` keeps its previous content. A call on an empty
+// handle fails with ResultCode::kNoObject without reaching the application.
+
+// Creates the object registered under `progId` and stores it into `result`.
+void CreateObject(AutomationServer& server, const std::string& progId, Variant& result);
+// Reads property `member` of `target` and stores the answer into `result`.
+void GetProperty(const Variant& target, const std::string& member, Variant& result);
+// Writes property `member` of `target` with `text`.
+void PutProperty(const Variant& target, const std::string& member, const std::string& text);
+
+} // namespace kelvara

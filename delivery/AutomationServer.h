@@ -1,0 +1,23 @@
+#pragma once
+
+#include "delivery/Variant.h"
+
+#include <memory>
+#include <string>
+
+namespace kelvara {
+
+// The platform's way of creating automation objects by ProgID. Failures throw EOleError.
+class AutomationServer {
+public:
+    virtual ~AutomationServer() = default;
+
+    // Starts or reaches the application registered under `progId` and returns its
+    // application object.
+    virtual Variant createObject(const std::string& progId) = 0;
+};
+
+// The platform's automation server: on Linux "Excel.Application" is LibreOffice Calc.
+std::unique_ptr<AutomationServer> makeAutomationServer();
+
+} // namespace kelvara

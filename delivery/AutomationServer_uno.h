@@ -1,0 +1,42 @@
+#pragma once
+
+#include "delivery/AutomationServer.h"
+#include "delivery/ChildProcess.h"
+
+#include <string>
+#include <vector>
+
+namespace kelvara {
+
+// How the Calc back end starts LibreOffice.
+struct CalcLaunchOptions {
+    std::string program = "soffice";
+    // The private pipe that the office listens on and Kelvara connects to.
+    std::string pipeName = "kelvara";
+    // A profile folder of its own instead of the user's; empty for the user's profile,
+    // where an office that the user has open is reused.
+    std::string profileDir;
+};
+
+// The launch options from the environment: KELVARA_SOFFICE names the program and
+// KELVARA_OFFICE_PROFILE a profile folder of its own; otherwise the defaults.
+CalcLaunchOptions calcLaunchOptionsFromEnvironment();
+
+// "Excel.Application" is LibreOffice Calc: each creation starts `soffice --calc` on a
+// private pipe and connects to it through UNO. Offices are never asked to quit: they
+// outlive Kelvara.
+class CalcAutomationServer : public AutomationServer {
+public:
+    explicit CalcAutomationServer(CalcLaunchOptions options);
+
+    Variant createObject(const std::string& progId) override;
+
+    // The processes started by createObject that are still running.
+    std::vector<int> runningProcessIds();
+
+private:
+    CalcLaunchOptions options_;
+    std::vector<ChildProcess> launched_;
+};
+
+} // namespace kelvara

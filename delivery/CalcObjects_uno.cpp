@@ -1,0 +1,183 @@
+#include "delivery/CalcObjects_uno.h"
+
+#include "delivery/CalcViewData.h"
+#include "delivery/CellText.h"
+#include "delivery/OleError.h"
+#include "delivery/UnoError_uno.h"
+
+#include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+
+namespace kelvara {
+
+namespace {
+
+using css::uno::Reference;
+using css::uno::UNO_QUERY_THROW;
+using Office = std::shared_ptr<OfficeConnection>;
+
+[[noreturn]] void unknownMember(const std::string& object, const std::string& member) {
+    throw EOleError(ResultCode::kUnknownName,
+                    "Unknown name: Calc's " + object + " has no member \"" + member + "\"");
+}
+
+bool visibilityOf(const std::string& text) {
+    if (text == "True" || text == "true" || text == "TRUE") {
+        return true;
+    }
+    if (text == "False" || text == "false" || text == "FALSE") {
+        return false;
+    }
+    throw EOleError(ResultCode::kTypeMismatch,
+                    "\"Visible\" takes True or False, not \"" + text + "\"");
+}
+
+Reference<css::sheet::XSpreadsheetView> viewOf(const Reference<css::frame::XModel>& document) {
+    Reference<css::frame::XController> controller = document->getCurrentController();
+    if (!controller.is()) {
+        throw EOleError(ResultCode::kException, "The spreadsheet document has no window");
+    }
+    return Reference<css::sheet::XSpreadsheetView>(controller, UNO_QUERY_THROW);
+}
+
+class CalcSheet : public AutomationObject {
+public:
+    CalcSheet(Office office, Reference<css::sheet::XSpreadsheet> sheet)
+        : office_(std::move(office)), sheet_(std::move(sheet)) {}
+    Variant getProperty(const std::string& member) override { unknownMember("sheet", member); }
+    void putProperty(const std::string& member, const std::string&) override {
+        unknownMember("sheet", member);
+    }
+
+private:
+    Office office_;
+    Reference<css::sheet::XSpreadsheet> sheet_;
+};
+
+class CalcWorkbook : public AutomationObject {
+public:
+    CalcWorkbook(Office office, Reference<css::frame::XModel> document)
+        : office_(std::move(office)), document_(std::move(document)) {}
+
+    Variant getProperty(const std::string& member) override {
+        if (member != "ActiveSheet") {
+            unknownMember("workbook", member);
+        }
+        auto sheet =
+            unoCall("reading \"ActiveSheet\"", [&] { return viewOf(document_)->getActiveSheet(); });
+        return Variant(std::make_shared<CalcSheet>(office_, sheet));
+    }
+    void putProperty(const std::string& member, const std::string&) override {
+        unknownMember("workbook", member);
+    }
+
+private:
+    Office office_;
+    Reference<css::frame::XModel> document_;
+};
+
+class CalcCell : public AutomationObject {
+public:
+    CalcCell(Office office, Reference<css::table::XCell> cell)
+        : office_(std::move(office)), cell_(std::move(cell)) {}
+
+    Variant getProperty(const std::string& member) override { unknownMember("cell", member); }
+    void putProperty(const std::string& member, const std::string& text) override {
+        if (member != "Value") {
+            unknownMember("cell", member);
+        }
+        unoCall("writing \"Value\"", [&] { writeValue(text); });
+    }
+
+private:
+    void writeValue(const std::string& text) {
+        const CellContent content = cellContentOf(text);
+        switch (content.kind) {
+        case CellContent::Empty:
+            cell_->setFormula(rtl::OUString());
+            break;
+        case CellContent::Number:
+            cell_->setValue(content.number);
+            break;
+        case CellContent::Text:
+            // Stored as it stands: setString never reads a formula into the text.
+            Reference<css::text::XTextRange>(cell_, UNO_QUERY_THROW)
+                ->setString(rtl::OStringToOUString(text.c_str(), RTL_TEXTENCODING_UTF8));
+            break;
+        }
+    }
+
+    Office office_;
+    Reference<css::table::XCell> cell_;
+};
+
+class CalcApplication : public AutomationObject {
+public:
+    explicit CalcApplication(Office office) : office_(std::move(office)) {}
+
+    Variant getProperty(const std::string& member) override {
+        if (member == "ActiveWorkbook") {
+            return Variant(std::make_shared<CalcWorkbook>(office_, currentSpreadsheet(*office_)));
+        }
+        if (member == "ActiveCell") {
+            return Variant(std::make_shared<CalcCell>(office_, activeCell()));
+        }
+        unknownMember("application", member);
+    }
+
+    void putProperty(const std::string& member, const std::string& text) override {
+        if (member != "Visible") {
+            unknownMember("application", member);
+        }
+        const bool visible = visibilityOf(text);
+        unoCall("writing \"Visible\"", [&] {
+            Reference<css::frame::XFrame> frame = office_->desktop()->getCurrentFrame();
+            if (frame.is() && frame->getContainerWindow().is()) {
+                frame->getContainerWindow()->setVisible(visible);
+            }
+        });
+    }
+
+private:
+    Reference<css::table::XCell> activeCell() {
+        const Reference<css::frame::XModel> document = currentSpreadsheet(*office_);
+        // Calc has taken the keys posted before this call (the key poster waits for
+        // that), but it may finish a key in a later round of its event loop, as a
+        // shortcut runs as a posted command: run it to idle before asking for its cursor.
+        office_->processEventsToIdle();
+        const CellPosition cursor = cursorOf(document);
+        return unoCall("reading \"ActiveCell\"", [&] {
+            return viewOf(document)->getActiveSheet()->getCellByPosition(cursor.column, cursor.row);
+        });
+    }
+
+    static CellPosition cursorOf(const Reference<css::frame::XModel>& document) {
+        const auto cursor = unoCall("reading \"ActiveCell\"", [&] {
+            Reference<css::frame::XController> controller = document->getCurrentController();
+            const rtl::OUString viewData =
+                controller.is() ? controller->getViewData().get<rtl::OUString>() : rtl::OUString();
+            return cursorOfActiveSheet(
+                rtl::OUStringToOString(viewData, RTL_TEXTENCODING_UTF8).getStr());
+        });
+        if (!cursor) {
+            throw EOleError(ResultCode::kException, "Calc did not tell where its cell cursor is");
+        }
+        return *cursor;
+    }
+
+    Office office_;
+};
+
+} // namespace
+
+Variant makeCalcApplication(std::shared_ptr<OfficeConnection> office) {
+    return Variant(std::make_shared<CalcApplication>(std::move(office)));
+}
+
+} // namespace kelvara

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "delivery/OfficeConnection_uno.h"
+#include "delivery/Variant.h"
+
+#include <memory>
+
+namespace kelvara {
+
+// Calc's answer to Excel's Application object, with the members Kelvara uses:
+// "Visible" (write: shows the window in front), "ActiveWorkbook" (read: the spreadsheet
+// document in front, whose "ActiveSheet" is the sheet shown) and "ActiveCell" (read:
+// the cell under Calc's cell cursor, whose "Value" takes a text as Excel's does).
+Variant makeCalcApplication(std::shared_ptr<OfficeConnection> office);
+
+} // namespace kelvara

@@ -1,0 +1,55 @@
+#include "delivery/ExcelAutomation.h"
+
+#include "delivery/AutomationCalls.h"
+#include "delivery/OleError.h"
+
+namespace kelvara {
+
+ExcelAutomation::ExcelAutomation(AutomationServer& server, ExcelCommandView view)
+    : server_(server), view_(std::move(view)) {}
+
+ExcelAutomation::~ExcelAutomation() {
+    // Released in the reverse of the order in which they are declared.
+    Cell_ = Variant();
+    Sheet_ = Variant();
+    Workbook_ = Variant();
+    ExcelApp_ = Variant();
+}
+
+template <class Call> void ExcelAutomation::call(Call&& body) {
+    try {
+        body();
+    } catch (const EOleError& error) {
+        if (error.resultCode() == ResultCode::kDisconnected) {
+            view_.setExcelEnabled(true);
+        }
+        throw;
+    }
+}
+
+void ExcelAutomation::StartExcel() {
+    view_.setStatusText("Launching Excel...");
+    call([this] {
+        CreateObject(server_, "Excel.Application", ExcelApp_);
+        PutProperty(ExcelApp_, "Visible", "True");
+    });
+    view_.setStatusText("Launched Excel.");
+    view_.setExcelEnabled(false);
+}
+
+void ExcelAutomation::Start() {
+    call([this] {
+        GetProperty(ExcelApp_, "ActiveWorkbook", Workbook_);
+        GetProperty(Workbook_, "ActiveSheet", Sheet_);
+    });
+}
+
+void ExcelAutomation::PutCellValue(const std::string& text) {
+    call([this, &text] {
+        PutProperty(ExcelApp_, "Visible", "True");
+        GetProperty(ExcelApp_, "ActiveCell", Cell_);
+        PutProperty(Cell_, "Value", text);
+    });
+}
+
+} // namespace kelvara

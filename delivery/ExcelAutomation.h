@@ -1,0 +1,60 @@
+#pragma once
+
+#include "delivery/AutomationServer.h"
+#include "delivery/Variant.h"
+
+#include <functional>
+#include <string>
+
+namespace kelvara {
+
+// What the automation shows in the window: the status bar's text and whether the
+// Excel button can be pressed. Both are required.
+struct ExcelCommandView {
+    std::function<void(const std::string&)> setStatusText;
+    std::function<void(bool)> setExcelEnabled;
+};
+
+// The window's four automation handles and the operations that use them. All four
+// start empty. Every call names its member anew and writes into whatever cell is
+// active in the spreadsheet at that moment. Failures throw EOleError and leave the
+// handles as the last successful call left them. The spreadsheet is never asked to quit.
+//
+// When a call finds that the spreadsheet application has gone away
+// (ResultCode::kDisconnected), the Excel button is enabled again so that the operator
+// can launch a new one.
+class ExcelAutomation {
+public:
+    ExcelAutomation(AutomationServer& server, ExcelCommandView view);
+    ~ExcelAutomation();
+    ExcelAutomation(const ExcelAutomation&) = delete;
+    ExcelAutomation& operator=(const ExcelAutomation&) = delete;
+
+    // The Excel button: shows "Launching Excel...", creates "Excel.Application" into
+    // ExcelApp, makes it visible, shows "Launched Excel." and disables the button. A
+    // failure leaves the status at "Launching Excel..." and the button enabled.
+    void StartExcel();
+    // The last step of Start: reads the active workbook into Workbook and its active
+    // sheet into Sheet. Neither pins where values go.
+    void Start();
+    // Makes the spreadsheet visible, reads the active cell into Cell and writes `text`
+    // as its value (an empty text as an empty string).
+    void PutCellValue(const std::string& text);
+
+    const Variant& ExcelApp() const { return ExcelApp_; }
+    const Variant& Workbook() const { return Workbook_; }
+    const Variant& Sheet() const { return Sheet_; }
+    const Variant& Cell() const { return Cell_; }
+
+private:
+    template <class Call> void call(Call&& body);
+
+    AutomationServer& server_;
+    ExcelCommandView view_;
+    Variant ExcelApp_;
+    Variant Workbook_;
+    Variant Sheet_;
+    Variant Cell_;
+};
+
+} // namespace kelvara

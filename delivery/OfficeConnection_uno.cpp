@@ -1,0 +1,155 @@
+#include "delivery/OfficeConnection_uno.h"
+
+#include "delivery/OleError.h"
+#include "delivery/UnoError_uno.h"
+
+#include <com/sun/star/awt/Toolkit.hpp>
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <rtl/bootstrap.hxx>
+
+#include <chrono>
+#include <csignal>
+#include <system_error>
+#include <thread>
+
+namespace kelvara {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using css::uno::Reference;
+using css::uno::UNO_QUERY_THROW;
+
+constexpr auto kConnectTimeout = std::chrono::seconds(60);
+// How long to wait for an office that took over the request of our soffice.
+constexpr auto kHandOverTimeout = std::chrono::seconds(20);
+constexpr auto kDocumentTimeout = std::chrono::seconds(20);
+constexpr auto kRetryInterval = std::chrono::milliseconds(100);
+
+rtl::OUString ustr(const std::string& text) {
+    return rtl::OStringToOUString(text.c_str(), RTL_TEXTENCODING_UTF8);
+}
+
+// This process's own UNO environment. It must know the office's full set of types:
+// without them the connection succeeds and the first call on it crashes.
+Reference<css::uno::XComponentContext> localContext() {
+    static const Reference<css::uno::XComponentContext> context = [] {
+        rtl::Bootstrap::set("URE_BOOTSTRAP",
+                            "vnd.sun.star.pathname:" KELVARA_OFFICE_PROGRAM_DIR "/fundamentalrc");
+        // A write to an office that has just gone must fail, not end Kelvara.
+        std::signal(SIGPIPE, SIG_IGN);
+        return cppu::defaultBootstrap_InitialComponentContext();
+    }();
+    return context;
+}
+
+ChildProcess startOffice(const OfficeOptions& options) {
+    std::vector<std::string> argv = {
+        options.program, "--calc", "--accept=pipe,name=" + options.pipeName + ";urp;", "--nologo"};
+    argv.insert(argv.end(), options.extraArguments.begin(), options.extraArguments.end());
+    try {
+        return ChildProcess(argv);
+    } catch (const std::system_error& error) {
+        throw EOleError(ResultCode::kServerExecFailure,
+                        "LibreOffice is not installed: " + options.program +
+                            " could not be started (" + error.code().message() + ", errno " +
+                            std::to_string(error.code().value()) + ")");
+    }
+}
+
+// The office's context, or null while nothing listens on the pipe.
+Reference<css::uno::XComponentContext> tryConnect(const std::string& pipeName) {
+    auto resolver = css::bridge::UnoUrlResolver::create(localContext());
+    try {
+        return Reference<css::uno::XComponentContext>(
+            resolver->resolve(
+                ustr("uno:pipe,name=" + pipeName + ";urp;StarOffice.ComponentContext")),
+            UNO_QUERY_THROW);
+    } catch (const css::connection::NoConnectException&) {
+        return nullptr;
+    }
+}
+
+Reference<css::uno::XComponentContext> awaitOffice(const OfficeOptions& options,
+                                                   ChildProcess& office) {
+    Clock::time_point deadline = Clock::now() + kConnectTimeout;
+    bool handedOver = false;
+    for (;;) {
+        if (auto context = tryConnect(options.pipeName); context.is()) {
+            return context;
+        }
+        if (!handedOver) {
+            if (const auto ending = office.ended()) {
+                if (!office.endedCleanly()) {
+                    throw EOleError(ResultCode::kServerExecFailure,
+                                    "LibreOffice exited before Kelvara could connect to it (" +
+                                        *ending + ")");
+                }
+                handedOver = true; // a running office took over our request
+                deadline = std::min(deadline, Clock::now() + kHandOverTimeout);
+            }
+        }
+        if (Clock::now() > deadline) {
+            throw EOleError(ResultCode::kServerExecFailure,
+                            "LibreOffice did not answer on its pipe \"" + options.pipeName +
+                                "\" in time (com.sun.star.connection.NoConnectException)");
+        }
+        std::this_thread::sleep_for(kRetryInterval);
+    }
+}
+
+// The new spreadsheet appears a little after the office answers; values can only go
+// into it once it is there. An office that never shows one is no failure of the launch:
+// the calls that need a spreadsheet report its absence.
+void awaitSpreadsheet(const OfficeConnection& office) {
+    const Clock::time_point deadline = Clock::now() + kDocumentTimeout;
+    while (Clock::now() < deadline) {
+        try {
+            currentSpreadsheet(office);
+            return;
+        } catch (const EOleError& error) {
+            if (error.resultCode() == ResultCode::kDisconnected) {
+                throw;
+            }
+        }
+        std::this_thread::sleep_for(kRetryInterval);
+    }
+}
+
+} // namespace
+
+OfficeConnection::OfficeConnection(const Reference<css::uno::XComponentContext>& context)
+    : context_(context), desktop_(css::frame::Desktop::create(context)),
+      toolkit_(css::awt::Toolkit::create(context), UNO_QUERY_THROW) {}
+
+std::shared_ptr<OfficeConnection> OfficeConnection::launch(const OfficeOptions& options,
+                                                           std::vector<ChildProcess>& launched) {
+    launched.push_back(startOffice(options));
+    auto office = unoCall("connecting", [&] {
+        return std::make_shared<OfficeConnection>(awaitOffice(options, launched.back()));
+    });
+    awaitSpreadsheet(*office);
+    return office;
+}
+
+void OfficeConnection::processEventsToIdle() {
+    unoCall("waiting for the office to handle its input", [&] { toolkit_->processEventsToIdle(); });
+}
+
+Reference<css::frame::XModel> currentSpreadsheet(const OfficeConnection& office) {
+    return unoCall("looking for the document in front", [&] {
+        const Reference<css::lang::XComponent> component = office.desktop()->getCurrentComponent();
+        if (!Reference<css::sheet::XSpreadsheetDocument>(component, css::uno::UNO_QUERY).is()) {
+            throw EOleError(ResultCode::kException,
+                            "No spreadsheet document is open in LibreOffice");
+        }
+        return Reference<css::frame::XModel>(component, UNO_QUERY_THROW);
+    });
+}
+
+} // namespace kelvara

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "delivery/ChildProcess.h"
+
+#include <com/sun/star/awt/XToolkitExperimental.hpp>
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelvara {
+
+namespace css = com::sun::star;
+
+// How to start LibreOffice and where it listens.
+struct OfficeOptions {
+    std::string program = "soffice";
+    std::string pipeName = "kelvara";
+    std::vector<std::string> extraArguments; // for instance a private profile
+};
+
+// One UNO connection to a running LibreOffice, shared by every automation object that
+// came from it. All calls that fail throw EOleError.
+class OfficeConnection {
+public:
+    // Starts `soffice --calc` listening on the named pipe (a pipe, never a TCP port, so
+    // that only this user can reach it) and connects. If an office already runs on the
+    // same profile, the new soffice hands its request to it and ends: that office opens
+    // the new spreadsheet and is used. The started process is added to `launched`.
+    static std::shared_ptr<OfficeConnection> launch(const OfficeOptions& options,
+                                                    std::vector<ChildProcess>& launched);
+
+    const css::uno::Reference<css::frame::XDesktop2>& desktop() const { return desktop_; }
+    // Makes the office handle every event that is waiting for it, above all the keys
+    // posted to its window, and returns once it is idle.
+    void processEventsToIdle();
+
+    explicit OfficeConnection(const css::uno::Reference<css::uno::XComponentContext>& context);
+
+private:
+    css::uno::Reference<css::uno::XComponentContext> context_;
+    css::uno::Reference<css::frame::XDesktop2> desktop_;
+    css::uno::Reference<css::awt::XToolkitExperimental> toolkit_;
+};
+
+// The spreadsheet document in front. Throws EOleError when the document in front is
+// not a spreadsheet or there is none.
+css::uno::Reference<css::frame::XModel> currentSpreadsheet(const OfficeConnection& office);
+
+} // namespace kelvara

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/Exception.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kelvara {
+
+// Result codes of failed automation calls. They carry the values of the matching
+// COM results, so that every back end reports the same failure under the same code.
+namespace ResultCode {
+constexpr std::uint32_t kNoObject = 0x80004003;           // the handle holds no object
+constexpr std::uint32_t kUnknownName = 0x80020006;        // no member of that name
+constexpr std::uint32_t kTypeMismatch = 0x80020005;       // an argument the member cannot take
+constexpr std::uint32_t kException = 0x80020009;          // the spreadsheet refused the call
+constexpr std::uint32_t kClassNotRegistered = 0x80040154; // no application for the ProgID
+constexpr std::uint32_t kServerExecFailure = 0x80080005;  // the application did not start
+constexpr std::uint32_t kDisconnected = 0x80010108;       // the application has gone away
+} // namespace ResultCode
+
+// A failed automation call: its result code and a message in plain words that names
+// what happened and the underlying cause.
+class EOleError : public Exception {
+public:
+    EOleError(std::uint32_t resultCode, const std::string& message)
+        : Exception(message), resultCode_(resultCode) {}
+    std::uint32_t resultCode() const { return resultCode_; }
+
+private:
+    std::uint32_t resultCode_;
+};
+
+// The code in the eight hexadecimal digits in which result codes are usually shown.
+std::string resultCodeText(std::uint32_t resultCode);
+
+} // namespace kelvara

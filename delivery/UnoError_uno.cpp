@@ -1,0 +1,43 @@
+#include "delivery/UnoError_uno.h"
+
+#include "delivery/OleError.h"
+
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <cppuhelper/exc_hlp.hxx>
+#include <rtl/ustring.hxx>
+
+namespace kelvara {
+
+namespace css = com::sun::star;
+
+namespace {
+
+std::string utf8(const rtl::OUString& text) {
+    return rtl::OUStringToOString(text, RTL_TEXTENCODING_UTF8).getStr();
+}
+
+std::string describe(const css::uno::Exception& error) {
+    const std::string name = utf8(cppu::getCaughtException().getValueTypeName());
+    const std::string message = utf8(error.Message);
+    return message.empty() ? name : name + ": " + message;
+}
+
+} // namespace
+
+void rethrowAsOleError(const std::string& doing) {
+    try {
+        throw;
+    } catch (const EOleError&) {
+        throw;
+    } catch (const css::lang::DisposedException& error) {
+        throw EOleError(ResultCode::kDisconnected, "The connection to LibreOffice was lost while " +
+                                                       doing + ": the office was closed (" +
+                                                       describe(error) +
+                                                       "). Press Excel to launch it again");
+    } catch (const css::uno::Exception& error) {
+        throw EOleError(ResultCode::kException,
+                        "LibreOffice failed while " + doing + " (" + describe(error) + ")");
+    }
+}
+
+} // namespace kelvara

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace kelvara {
+
+class AutomationObject;
+
+// An automation handle: empty, or one counted reference to an object of the
+// spreadsheet application. Copies share the reference; the last one releases it.
+class Variant {
+public:
+    Variant() = default;
+    explicit Variant(std::shared_ptr<AutomationObject> object) : object_(std::move(object)) {}
+
+    bool isEmpty() const { return !object_; }
+    AutomationObject* object() const { return object_.get(); }
+
+private:
+    std::shared_ptr<AutomationObject> object_;
+};
+
+// One object of the spreadsheet application, addressed late-bound: every call names
+// its member by text at the moment of the call. A back end resolves the name anew on
+// every call and keeps nothing between calls. Failures throw EOleError.
+class AutomationObject {
+public:
+    virtual ~AutomationObject() = default;
+
+    // Reads property `member`; the result is a handle to the object it names.
+    virtual Variant getProperty(const std::string& member) = 0;
+    // Writes property `member` with a text.
+    virtual void putProperty(const std::string& member, const std::string& text) = 0;
+};
+
+} // namespace kelvara

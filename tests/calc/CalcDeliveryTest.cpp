@@ -1,0 +1,281 @@
+// Delivery into a real LibreOffice Calc: on a private X display with a window manager,
+// with a fresh office profile, and the cells read back through python3-uno.
+#include "TestProcess.h"
+#include "VirtualDesktop.h"
+#include "capture/InstrumentModel.h"
+#include "capture/ReadingCapture.h"
+#include "delivery/AutomationServer_uno.h"
+#include "delivery/Delivery.h"
+#include "delivery/Keystrokes.h"
+#include "delivery/OleError.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace kelvara {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Everything the tests share: one display, one profile, one delivery as the window owns
+// it. The office that the delivery starts lives across tests, as it would for an
+// operator; it is closed (documents first, without saving) and ended at the end.
+struct CalcSession {
+    test::VirtualDesktop desktop;
+    std::string profile;
+    std::string pipe = "kelvara-test-" + std::to_string(getpid());
+    CalcAutomationServer* server = nullptr;
+    Lines statusTexts;
+    std::vector<bool> excelEnabled;
+    int enterKeyChoice = 0;
+    std::unique_ptr<Delivery> delivery;
+
+    CalcSession() {
+        char folder[] = "/tmp/kelvara-calc-XXXXXX";
+        profile = mkdtemp(folder);
+        auto calc =
+            std::make_unique<CalcAutomationServer>(CalcLaunchOptions{"soffice", pipe, profile});
+        server = calc.get();
+        delivery = std::make_unique<Delivery>(
+            std::move(calc), makeWindowSystem(),
+            ExcelCommandView{[this](const std::string& text) { statusTexts.push_back(text); },
+                             [this](bool enabled) { excelEnabled.push_back(enabled); }},
+            [this] { return enterKeyChoice; });
+    }
+
+    ~CalcSession() {
+        if (!server->runningProcessIds().empty()) {
+            try {
+                calc({"quit"});
+            } catch (const std::exception&) {
+                // ended below by process id
+            }
+        }
+        endOffices();
+        delivery.reset();
+        std::filesystem::remove_all(profile);
+    }
+
+    // What tools/calc/calc_cells.py answers about the office.
+    std::string calc(const Lines& command) {
+        Lines argv = {"/usr/bin/python3", KELVARA_CALC_TOOL, pipe};
+        argv.insert(argv.end(), command.begin(), command.end());
+        return test::runProgram(argv);
+    }
+
+    // Waits for the offices the delivery started to end; ends them by their ids (and
+    // the office process below each launcher) if they do not.
+    void endOffices() {
+        for (int pid : server->runningProcessIds()) {
+            if (!test::awaitChild(pid, std::chrono::seconds(20))) {
+                for (pid_t office : test::childrenOf(pid)) {
+                    kill(office, SIGKILL);
+                }
+                test::endChild(pid);
+            }
+        }
+    }
+};
+
+CalcSession* session = nullptr;
+
+class CalcEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        try {
+            session = new CalcSession;
+        } catch (const std::exception& error) {
+            // A fatal failure here skips every test.
+            FAIL() << "cannot set up the display and the office: " << error.what();
+        }
+    }
+    void TearDown() override {
+        delete session;
+        session = nullptr;
+    }
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new CalcEnvironment);
+
+class CalcDeliveryTest : public ::testing::Test {
+protected:
+    CalcSession& s = *session;
+    Delivery& delivery = *session->delivery;
+
+    void SetUp() override {
+        if (s.server->runningProcessIds().empty()) {
+            delivery.StartExcel();
+        }
+        s.enterKeyChoice = 0;
+        s.calc({"reset"});
+    }
+
+    // Feeds the lines to a fresh capture engine as an instrument would, one tick each.
+    void measure(const Lines& lines, int model, int colour = kColorDirect) {
+        ReadingCapture capture("Kelvara");
+        for (const std::string& line : lines) {
+            capture.PacketReceived(line + "\r\n", model);
+            ASSERT_EQ(capture.Timing(model, colour, delivery), TickOutcome::Dispatched) << line;
+        }
+    }
+};
+
+TEST_F(CalcDeliveryTest, StartExcelLaunchesCalcAndShowsIt) {
+    // The first test of the run: the office is started here.
+    EXPECT_EQ(s.statusTexts, (Lines{"Launching Excel...", "Launched Excel."}));
+    EXPECT_EQ(s.excelEnabled, std::vector<bool>{false});
+    EXPECT_EQ(s.server->runningProcessIds().size(), 1u);
+    EXPECT_EQ(s.calc({"shown"}), "visible\n");
+
+    delivery.Start();
+    EXPECT_FALSE(delivery.automation().Sheet().isEmpty());
+
+    // Every value shows the spreadsheet again.
+    s.calc({"hide"});
+    ASSERT_EQ(s.calc({"shown"}), "hidden\n");
+    delivery.PutCellValue("1");
+    EXPECT_EQ(s.calc({"shown"}), "visible\n");
+}
+
+TEST_F(CalcDeliveryTest, ReadingsFillTheirRowsAsNumbers) {
+    struct Case {
+        const char* model;
+        int modelIndex;
+        int colour;
+        Lines lines;
+        const char* range;
+        std::string cells;
+        const char* cursorAfter;
+    };
+    const Case cases[] = {
+        {"Macbeth RD-1151PB, C M Y K",
+         kMacbethRd1151pb,
+         kColorCmyk,
+         {"  1.45  0.12  0.45  0.78", "  1.50  0.03  1.05  0.60"},
+         "A1:D2",
+         "A1 NUMBER 0.12\nB1 NUMBER 0.45\nC1 NUMBER 0.78\nD1 NUMBER 1.45\n"
+         "A2 NUMBER 0.03\nB2 NUMBER 1.05\nC2 NUMBER 0.6\nD2 NUMBER 1.5\n",
+         "$Sheet1.$A$3"},
+        {"X-Rite 504 All",
+         kXRite504All,
+         kColorDirect,
+         {"  0.12   0.34   0.56   0.78", "  1.01   1.02   1.03   1.04"},
+         "A1:D2",
+         "A1 NUMBER 0.12\nB1 NUMBER 0.34\nC1 NUMBER 0.56\nD1 NUMBER 0.78\n"
+         "A2 NUMBER 1.01\nB2 NUMBER 1.02\nC2 NUMBER 1.03\nD2 NUMBER 1.04\n",
+         "$Sheet1.$A$3"},
+        {"Macbeth RD-918",
+         kMacbethRd918,
+         kColorDirect,
+         {"   1.234", "   -0.05"},
+         "A1:B2",
+         "A1 NUMBER 1.234\nB1 EMPTY\nA2 NUMBER -0.05\nB2 EMPTY\n",
+         "$Sheet1.$A$3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        s.calc({"reset"});
+        measure(c.lines, c.modelIndex, c.colour);
+        EXPECT_EQ(s.calc({"cells", c.range}), c.cells);
+        EXPECT_EQ(s.calc({"cursor"}), std::string(c.cursorAfter) + "\n");
+    }
+}
+
+TEST_F(CalcDeliveryTest, WithTabAsLineEndSingleValuesFillARow) {
+    s.enterKeyChoice = 1;
+    measure({"   1.111", "   2.222", "   3.333"}, kMacbethRd918);
+
+    EXPECT_EQ(s.calc({"cells", "A1:D2"}),
+              "A1 NUMBER 1.111\nB1 NUMBER 2.222\nC1 NUMBER 3.333\nD1 EMPTY\n"
+              "A2 EMPTY\nB2 EMPTY\nC2 EMPTY\nD2 EMPTY\n");
+    EXPECT_EQ(s.calc({"cursor"}), "$Sheet1.$D$1\n");
+}
+
+TEST_F(CalcDeliveryTest, OnlyNumbersBecomeNumbersAndFormulasStayText) {
+    const Lines values = {"=1+1", "@SUM(1;2)", "-A1", "+A1", "", " 0.45", "1,5"};
+    for (const std::string& value : values) {
+        delivery.PutCellValue(value);
+        delivery.SendKey(kMoveLineEnd);
+    }
+
+    EXPECT_EQ(s.calc({"cells", "A1:A7"}), "A1 TEXT =1+1\nA2 TEXT @SUM(1;2)\nA3 TEXT -A1\n"
+                                          "A4 TEXT +A1\nA5 EMPTY\nA6 NUMBER 0.45\nA7 TEXT 1,5\n");
+}
+
+// Without the pause before each key, a value follows its key at once: it must still
+// wait until Calc has taken the key, however busy the machine.
+TEST_F(CalcDeliveryTest, ValuesNeverOvertakeTheKeysBeforeThem) {
+    auto windows = makeWindowSystem();
+    Keystrokes keys(
+        *windows, [] { return 0; }, [](std::chrono::milliseconds) {});
+    std::string expected;
+    for (int row = 1; row <= 10; ++row) {
+        for (char column = 'A'; column <= 'D'; ++column) {
+            const std::string number = std::to_string(row * 10 + (column - 'A'));
+            delivery.PutCellValue(number);
+            keys.SendKey(column == 'D' ? kMoveLineEnd : kMoveRight);
+            expected += column + std::to_string(row) + " NUMBER " + number + ".0\n";
+        }
+        keys.SendKeySequence("222");
+    }
+    EXPECT_EQ(s.calc({"cells", "A1:D10"}), expected);
+    EXPECT_EQ(s.calc({"cursor"}), "$Sheet1.$A$11\n");
+}
+
+// An office without a spreadsheet: the value fails with a plain reason; Excel then
+// reaches the running office (the new soffice hands its request over and ends), which
+// opens a spreadsheet, and values flow again.
+TEST_F(CalcDeliveryTest, WithoutASpreadsheetTheErrorSaysSoAndExcelOpensOne) {
+    const std::vector<int> offices = s.server->runningProcessIds();
+    s.calc({"close"});
+    try {
+        delivery.PutCellValue("1.5");
+        FAIL() << "the value went nowhere without an error";
+    } catch (const EOleError& error) {
+        EXPECT_EQ(error.Message(), "No spreadsheet document is open in LibreOffice");
+    }
+
+    delivery.StartExcel();
+    EXPECT_EQ(s.server->runningProcessIds(), offices);
+    s.calc({"reset"});
+    delivery.PutCellValue("1.5");
+    EXPECT_EQ(s.calc({"cells", "A1"}), "A1 NUMBER 1.5\n");
+}
+
+// Runs last: it closes the office in the middle of a run of readings.
+TEST_F(CalcDeliveryTest, ClosingCalcMidRunFailsOnceAndExcelStartsItAgain) {
+    ReadingCapture capture("Kelvara");
+    auto reading = [&](const std::string& line) {
+        capture.PacketReceived(line + "\r\n", kMacbethRd918);
+    };
+    reading("   1.111");
+    ASSERT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::Dispatched);
+
+    s.calc({"quit"}); // the operator closes Calc
+    s.endOffices();
+    ASSERT_TRUE(s.server->runningProcessIds().empty());
+    s.excelEnabled.clear();
+
+    reading("   2.222");
+    try {
+        capture.Timing(kMacbethRd918, kColorDirect, delivery);
+        FAIL() << "the value went nowhere without an error";
+    } catch (const EOleError& error) {
+        EXPECT_EQ(error.resultCode(), ResultCode::kDisconnected);
+        EXPECT_NE(error.Message().find("closed"), std::string::npos) << error.Message();
+        EXPECT_NE(error.Message().find("DisposedException"), std::string::npos) << error.Message();
+    }
+    EXPECT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::FailedQuietly);
+    // Every failed tick finds the office gone and keeps the Excel button enabled.
+    EXPECT_EQ(s.excelEnabled, std::vector<bool>(2, true));
+
+    delivery.StartExcel();
+    delivery.Start();
+    EXPECT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::Dispatched);
+    EXPECT_EQ(s.calc({"cells", "A1:A2"}), "A1 NUMBER 2.222\nA2 EMPTY\n");
+}
+
+} // namespace
+} // namespace kelvara

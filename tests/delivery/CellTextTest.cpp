@@ -1,0 +1,51 @@
+#include "delivery/CellText.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvara {
+namespace {
+
+TEST(CellTextTest, NumbersBecomeNumbersAndEverythingElseStaysLiteral) {
+    struct Case {
+        const char* text;
+        CellContent::Kind kind;
+        double number;
+    };
+    const Case cases[] = {
+        {"", CellContent::Empty, 0},
+        {"1.235", CellContent::Number, 1.235},
+        {" 0.45", CellContent::Number, 0.45},
+        {"-0.321", CellContent::Number, -0.321},
+        {"+2", CellContent::Number, 2},
+        {" 1.45 ", CellContent::Number, 1.45},
+        {"\t.5", CellContent::Number, 0.5},
+        {"12.", CellContent::Number, 12},
+        {"1e3", CellContent::Number, 1000},
+        {"120", CellContent::Number, 120},
+        {"1e999", CellContent::Text, 0},
+        {" ", CellContent::Text, 0},
+        {"abc", CellContent::Text, 0},
+        {"1,5", CellContent::Text, 0},
+        {"1.2.3", CellContent::Text, 0},
+        {"- 1", CellContent::Text, 0},
+        {".", CellContent::Text, 0},
+        {"1e", CellContent::Text, 0},
+        {"12%", CellContent::Text, 0},
+        // What a spreadsheet would read as a formula stays text.
+        {"=1+1", CellContent::Text, 0},
+        {"=cmd|' /C calc'!A0", CellContent::Text, 0},
+        {"@SUM(A1:A2)", CellContent::Text, 0},
+        {"+A1", CellContent::Text, 0},
+        {"-A1", CellContent::Text, 0},
+        {"-", CellContent::Text, 0},
+        {"+", CellContent::Text, 0},
+    };
+    for (const Case& c : cases) {
+        const CellContent content = cellContentOf(c.text);
+        EXPECT_EQ(content.kind, c.kind) << '"' << c.text << '"';
+        EXPECT_DOUBLE_EQ(content.number, c.number) << '"' << c.text << '"';
+    }
+}
+
+} // namespace
+} // namespace kelvara

@@ -1,0 +1,142 @@
+#!/usr/bin/python3
+"""Looks into a LibreOffice Calc that listens on a UNO pipe; for tests of the delivery.
+
+Usage: calc_cells.py PIPE COMMAND [ARG]
+  cells RANGE  one line per cell of RANGE (e.g. A1:D3) of the first sheet of the
+               spreadsheet in front: "A1 NUMBER 1.235", "B1 TEXT =1+1", "C1 EMPTY",
+               "D1 FORMULA =1+1"
+  cursor       the address of the selected cell of the spreadsheet in front
+  shown        "visible" or "hidden": the window of the spreadsheet in front
+  hide         hides the window of the spreadsheet in front
+  reset        empties the first sheet, shows it and puts the cell cursor on A1
+  close        closes every document without saving; the office keeps running
+  quit         closes every document without saving, then ends the office
+
+Needs python3-uno, which works with Debian's /usr/bin/python3 only.
+"""
+import signal
+import sys
+import time
+
+import uno
+from com.sun.star.beans import PropertyValue
+from com.sun.star.connection import NoConnectException
+from com.sun.star.lang import DisposedException
+
+
+def connect(pipe):
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext(
+        "com.sun.star.bridge.UnoUrlResolver", local)
+    for _ in range(100):
+        try:
+            return resolver.resolve(
+                "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+        except NoConnectException:
+            time.sleep(0.1)
+    raise SystemExit("nothing listens on pipe " + pipe)
+
+
+def spreadsheet(desktop):
+    for _ in range(100):
+        document = desktop.getCurrentComponent()
+        if document is not None and document.supportsService(
+                "com.sun.star.sheet.SpreadsheetDocument"):
+            return document
+        time.sleep(0.1)
+    raise SystemExit("no spreadsheet document in front")
+
+
+def column_name(index):
+    name = ""
+    index += 1
+    while index:
+        index, rest = divmod(index - 1, 26)
+        name = chr(ord("A") + rest) + name
+    return name
+
+
+def print_cells(document, range_name):
+    cells = document.Sheets.getByIndex(0).getCellRangeByName(range_name)
+    address = cells.RangeAddress
+    kinds = {"EMPTY": "EMPTY", "VALUE": "NUMBER", "TEXT": "TEXT", "FORMULA": "FORMULA"}
+    for row in range(address.EndRow - address.StartRow + 1):
+        for column in range(address.EndColumn - address.StartColumn + 1):
+            cell = cells.getCellByPosition(column, row)
+            name = column_name(address.StartColumn + column) + str(address.StartRow + row + 1)
+            kind = kinds[cell.Type.value]
+            if kind == "NUMBER":
+                print(name, kind, repr(cell.getValue()))
+            elif kind == "EMPTY":
+                print(name, kind)
+            else:
+                print(name, kind, cell.getFormula() if kind == "FORMULA" else cell.getString())
+
+
+def go_to(context, frame, address):
+    dispatcher = context.ServiceManager.createInstanceWithContext(
+        "com.sun.star.frame.DispatchHelper", context)
+    target = PropertyValue()
+    target.Name = "ToPoint"
+    target.Value = address
+    # The dispatch moves the cursor like the operator would; selecting a one-cell range
+    # instead would keep Enter and Tab inside that range.
+    dispatcher.executeDispatch(frame, ".uno:GoToCell", "", 0, (target,))
+
+
+def reset(context, document):
+    controller = document.getCurrentController()
+    sheet = document.Sheets.getByIndex(0)
+    sheet.getCellRangeByName("A1:Z200").clearContents(0xFFFF)
+    controller.setActiveSheet(sheet)
+    controller.getFrame().activate()
+    go_to(context, controller.getFrame(), "$A$1")
+
+
+def close_documents(desktop):
+    components = desktop.getComponents().createEnumeration()
+    documents = []
+    while components.hasMoreElements():
+        documents.append(components.nextElement())
+    for document in documents:
+        document.close(True)
+
+
+def quit_office(desktop):
+    close_documents(desktop)
+    try:
+        desktop.terminate()
+    except DisposedException:
+        pass  # the office went away while answering
+
+
+def main():
+    signal.alarm(60)  # never hang a test run
+    pipe, command = sys.argv[1], sys.argv[2]
+    context = connect(pipe)
+    desktop = context.ServiceManager.createInstanceWithContext(
+        "com.sun.star.frame.Desktop", context)
+    if command == "quit":
+        quit_office(desktop)
+        return
+    if command == "close":
+        close_documents(desktop)
+        return
+    document = spreadsheet(desktop)
+    if command == "cells":
+        print_cells(document, sys.argv[3])
+    elif command == "cursor":
+        print(document.getCurrentController().getSelection().AbsoluteName)
+    elif command == "shown":
+        window = document.getCurrentController().getFrame().getContainerWindow()
+        print("visible" if window.isVisible() else "hidden")
+    elif command == "hide":
+        document.getCurrentController().getFrame().getContainerWindow().setVisible(False)
+    elif command == "reset":
+        reset(context, document)
+    else:
+        raise SystemExit("unknown command " + command)
+
+
+if __name__ == "__main__":
+    main()
