@@ -38,7 +38,10 @@ void useWindowStyle() {
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ComThread1(mainThread_) {
+TMainForm::TMainForm(QWidget* parent) : TMainForm(DeliveryBackEnds(), parent) {}
+
+TMainForm::TMainForm(DeliveryBackEnds backEnds, QWidget* parent)
+    : QMainWindow(parent), capture_(kBanner), ComThread1(mainThread_) {
     useWindowStyle();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Kelvara"));
@@ -56,6 +59,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ComThread1(mainThre
     arrangeTopDock();
     createLogAndStatusBar();
     createComponents();
+    createDelivery(std::move(backEnds));
     bindEvents();
     bindPortSettingEvents();
     applyDefaults();
@@ -66,19 +70,15 @@ TMainForm::~TMainForm() {
     // ComThread1 is destroyed after this body, and keeps events flowing while it closes
     // the port: no tick may reach a window that is half destroyed.
     Timer->stop();
-    LastLine.clear();
-    // The spreadsheet is never asked to quit; its handles are only released.
-    Cell = Variant();
-    Sheet = Variant();
-    Workbook = Variant();
-    ExcelApp = Variant();
+    // The spreadsheet is never asked to quit; its handles are only released, before
+    // the port closes.
+    delivery_.reset();
 }
 
 void TMainForm::createLogAndStatusBar() {
     Memo1 = new LogView(this);
     setCentralWidget(Memo1);
-    log_ = ReceivedLog(std::string(kBanner) + "\r\n");
-    Memo1->showLog(log_);
+    Memo1->showLog(capture_.Log());
 
     StatusBar = statusBar();
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -92,6 +92,15 @@ void TMainForm::createComponents() {
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(kTimerInterval);
     Timer->start();
+}
+
+void TMainForm::createDelivery(DeliveryBackEnds backEnds) {
+    ExcelCommandView view{
+        [this](const std::string& text) { setStatusText(QString::fromStdString(text)); },
+        [this](bool enabled) { ToolbarButtonExcel->setEnabled(enabled); }};
+    delivery_ = std::make_unique<Delivery>(
+        std::move(backEnds.server), std::move(backEnds.windows), std::move(view),
+        [this] { return KeySelect->itemIndex(); }, std::move(backEnds.sleep));
 }
 
 void TMainForm::bindEvents() {
@@ -112,12 +121,6 @@ void TMainForm::bindEvents() {
 }
 
 void TMainForm::applyDefaults() {
-    ExcelApp = Variant();
-    Workbook = Variant();
-    Sheet = Variant();
-    Cell = Variant();
-    LastLine.clear();
-    LineIndex = 1;
     setStatusText(QString::fromLatin1(kContactInfo));
     // Selected from the program, so no list raises its change event: the serial
     // component keeps its own settings.

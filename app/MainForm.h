@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/QtMainThreadHost.h"
-#include "capture/ReceivedLog.h"
+#include "capture/ReadingCapture.h"
 #include "comthread/ComThread.h"
-#include "delivery/Variant.h"
+#include "delivery/Delivery.h"
 
 #include <QMainWindow>
 
-#include <cstdint>
+#include <memory>
 #include <string>
 
 class QComboBox;
@@ -33,10 +33,19 @@ class TMainForm : public QMainWindow {
     // and its handler writes into the log, so both must outlive ComThread1, which
     // closes the port when it is destroyed.
     QtMainThreadHost mainThread_;
-    ReceivedLog log_;
+    ReadingCapture capture_;
 
 public:
+    // What values and keys go through: the platform's spreadsheet and window system,
+    // or stand-ins for tests.
+    struct DeliveryBackEnds {
+        std::unique_ptr<AutomationServer> server = makeAutomationServer();
+        std::unique_ptr<WindowSystem> windows = makeWindowSystem();
+        Keystrokes::Sleep sleep;
+    };
+
     explicit TMainForm(QWidget* parent = nullptr);
+    explicit TMainForm(DeliveryBackEnds backEnds, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Row 0 of the top dock.
@@ -75,16 +84,9 @@ public:
     TComThread ComThread1;
     QTimer* Timer;
 
-    // Automation handles into the spreadsheet application: the application, the
-    // active workbook and sheet taken at Start, and the cell last written.
-    Variant ExcelApp;
-    Variant Workbook;
-    Variant Sheet;
-    Variant Cell;
-    // The completed log line last handed on for dispatch.
-    std::string LastLine;
-    // The log line watched for completion; line 0 is the banner.
-    std::int32_t LineIndex = 1;
+    // After ComThread1, so that the automation handles are released before the port
+    // closes.
+    std::unique_ptr<Delivery> delivery_;
 
     // The handlers, bound to the events of the controls above.
     void PacketReceived(TComThread* Sender, std::string& buffer);
@@ -108,8 +110,13 @@ public:
     void PresetTC6DS();
     void PresetXRite();
 
-    // The log of received data that Memo1 shows.
-    ReceivedLog& Log() { return log_; }
+    void ResetCapture();
+
+    // The reading capture: the log that Memo1 shows, LineIndex and LastLine.
+    const ReadingCapture& Capture() const { return capture_; }
+    const ReceivedLog& Log() const { return capture_.Log(); }
+    // The automation handles ExcelApp, Workbook, Sheet and Cell.
+    const ExcelAutomation& Automation() const { return delivery_->automation(); }
     // The 0-based position of the selected model, -1 when none is selected.
     int ModelIndex() const;
     QString statusText() const;
@@ -124,6 +131,7 @@ private:
     void arrangeTopDock();
     void createLogAndStatusBar();
     void createComponents();
+    void createDelivery(DeliveryBackEnds backEnds);
     void bindEvents();
     void bindPortSettingEvents();
     void applyDefaults();

@@ -11,15 +11,21 @@ namespace kelvara {
 
 // OnPacketReceived of ComThread1: one received block into the log.
 void TMainForm::PacketReceived(TComThread*, std::string& buffer) {
-    kelvara::PacketReceived(log_, buffer, ModelIndex());
-    Memo1->showLog(log_);
+    capture_.PacketReceived(buffer, ModelIndex());
+    Memo1->showLog(capture_.Log());
 }
 
-// Tick of Timer: the place where the log is watched for completed readings.
-void TMainForm::Timing() {}
+// Tick of Timer: delivers the watched line once it is complete. A failure goes to the
+// exception display the first time the line fails; the line is tried again every tick.
+void TMainForm::Timing() {
+    capture_.Timing(ModelIndex(), RadioGroupColor->itemIndex(), *delivery_);
+    Memo1->showLog(capture_.Log());
+}
 
-// Click of "Excel": the place where the spreadsheet is launched.
-void TMainForm::StartExcel() {}
+// Click of "Excel": launches the spreadsheet and shows it.
+void TMainForm::StartExcel() {
+    delivery_->StartExcel();
+}
 
 // Click of "Start": opens the port chosen in the Com Port group.
 void TMainForm::Start() {
@@ -35,6 +41,9 @@ void TMainForm::Start() {
         // The component's own text of the failure is not shown.
         setStatusText(QStringLiteral("Port Error..."));
     }
+    // Whether or not the port opened: the spreadsheet's active workbook and sheet. A
+    // failure here leaves the port step in force.
+    delivery_->Start();
 }
 
 // Click in "Com Port". The group is disabled while a port is open, so the component
@@ -62,8 +71,15 @@ void TMainForm::Quit() {
     close();
 }
 
-// Click of "Reset": the place where the log is restarted.
-void TMainForm::ResetButton() {}
+// Click of "Reset": starts a new page of the log at once.
+void TMainForm::ResetButton() {
+    ResetCapture();
+}
+
+void TMainForm::ResetCapture() {
+    capture_.ResetCapture();
+    Memo1->showLog(capture_.Log());
+}
 
 // Click of the picture button: no action.
 void TMainForm::About() {}

@@ -3,10 +3,12 @@
 #include "app/Application.h"
 #include "app/ExceptionDisplay.h"
 #include "app/MainForm.h"
+#include "delivery/ComApartment.h"
 
 int main(int argc, char** argv) {
-    // On Windows, Qt initialises COM for this thread as a single-threaded apartment,
-    // which the spreadsheet automation needs, and uninitialises it at the end.
+    // The spreadsheet automation needs COM on this thread, as a single-threaded
+    // apartment, from the start to the very end.
+    kelvara::ComApartment com;
     kelvara::KelvaraApplication application(argc, argv);
     // The title is the caption of the exception display's boxes, which set it
     // themselves; an application display name would also change every window title.

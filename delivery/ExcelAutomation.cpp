@@ -1,6 +1,7 @@
 #include "delivery/ExcelAutomation.h"
 
 #include "delivery/AutomationCalls.h"
+#include "delivery/CellValueText.h"
 #include "delivery/OleError.h"
 
 namespace kelvara {
@@ -48,7 +49,7 @@ void ExcelAutomation::PutCellValue(const std::string& text) {
     call([this, &text] {
         PutProperty(ExcelApp_, "Visible", "True");
         GetProperty(ExcelApp_, "ActiveCell", Cell_);
-        PutProperty(Cell_, "Value", text);
+        PutProperty(Cell_, "Value", cellValueText(text));
     });
 }
 

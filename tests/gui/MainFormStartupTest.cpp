@@ -149,10 +149,11 @@ private slots:
         QCOMPARE(form_->Memo1->toPlainText(),
                  QStringLiteral("Kelvara V.1.14 by the Kelvara developers, "
                                 "kelvara@example.invalid\n"));
-        QCOMPARE(form_->LineIndex, 1);
-        QVERIFY(form_->LastLine.empty());
-        for (const Variant* handle :
-             {&form_->ExcelApp, &form_->Workbook, &form_->Sheet, &form_->Cell})
+        QCOMPARE(form_->Capture().LineIndex(), 1);
+        QVERIFY(form_->Capture().LastLine().empty());
+        const ExcelAutomation& automation = form_->Automation();
+        for (const Variant* handle : {&automation.ExcelApp(), &automation.Workbook(),
+                                      &automation.Sheet(), &automation.Cell()})
             QVERIFY(handle->isEmpty());
         QCOMPARE(form_->windowTitle(), QStringLiteral("Kelvara"));
     }

@@ -2,6 +2,7 @@
 // pseudo-terminal on COM1.
 #include "InstrumentLine.h"
 #include "MessageBoxRecorder.h"
+#include "RecordedForm.h"
 #include "app/LogView.h"
 #include "app/MainForm.h"
 #include "app/RadioGroup.h"
@@ -34,9 +35,9 @@ QList<bool> portControls(const TMainForm& form) {
 const QList<bool> kClosed = {true, false, true, true, true, true, true};
 const QList<bool> kOpen = {false, true, false, false, false, false, false};
 
-// The controls that Start and Stop leave alone, as they start.
+// The controls that Start and Stop leave alone, as they were after Excel was launched.
 void verifyUntouchedControls(const TMainForm& form) {
-    QVERIFY(form.ToolbarButtonExcel->isEnabled());
+    QVERIFY(!form.ToolbarButtonExcel->isEnabled());
     QVERIFY(form.ToolbarButtonReset->isEnabled());
     QVERIFY(form.ToolbarButton2->isEnabled());
     QVERIFY(form.ComboBoxModel->isEnabled());
@@ -51,7 +52,7 @@ class PortCommandsTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        form_ = std::make_unique<TMainForm>();
+        form_ = kelvara::test::makeRecordedForm(calls_);
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     }
@@ -171,6 +172,7 @@ private slots:
     }
 
 private:
+    CallLog calls_;
     std::unique_ptr<TMainForm> form_;
 };
 

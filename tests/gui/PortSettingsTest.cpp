@@ -2,6 +2,7 @@
 // setting to the serial component; a preset changes only what the window shows.
 #include "InstrumentLine.h"
 #include "MessageBoxRecorder.h"
+#include "RecordedForm.h"
 #include "app/MainForm.h"
 #include "app/RadioGroup.h"
 
@@ -90,7 +91,7 @@ class PortSettingsTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        form_ = std::make_unique<TMainForm>();
+        form_ = kelvara::test::makeRecordedForm(calls_);
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     }
@@ -276,6 +277,7 @@ private slots:
     }
 
 private:
+    CallLog calls_;
     std::unique_ptr<TMainForm> form_;
 };
 

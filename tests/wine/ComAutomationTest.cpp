@@ -135,6 +135,21 @@ TEST(ComApartment, IsWhatLetsTheProgramCreateObjects) {
     application = Variant(); // released before the apartment ends
 }
 
+TEST_F(ComAutomationTest, AValueThatExcelWouldTakeAsAFormulaGoesAsLiteralText) {
+    delivery->StartExcel();
+    const struct {
+        const char* value;
+        const char* sent;
+    } cases[] = {{"=1+1", "'=1+1"}, {"@SUM(A1)", "'@SUM(A1)"}, {"+A1", "'+A1"},
+                 {"-A1", "'-A1"},   {"-0.321", "-0.321"},      {"+2", "+2"},
+                 {" =1", " =1"},    {"1.235", "1.235"},        {"", ""}};
+    for (const auto& c : cases) {
+        takeServerCalls();
+        delivery->PutCellValue(c.value);
+        EXPECT_EQ(takeServerCalls().back(), write("Range", "Value", c.sent).back()) << c.value;
+    }
+}
+
 TEST_F(ComAutomationTest, AValueBeforeExcelReachesNothing) {
     EXPECT_THROW(delivery->PutCellValue("1.45"), EOleError);
     EXPECT_TRUE(takeServerCalls().empty());

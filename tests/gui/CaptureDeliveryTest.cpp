@@ -1,0 +1,114 @@
+// The window's road from a received reading to the spreadsheet: the log, the timer,
+// the field table and delivery, with the spreadsheet and keys recorded.
+#include "InstrumentLine.h"
+#include "MessageBoxRecorder.h"
+#include "RecordedForm.h"
+#include "app/LogView.h"
+#include "app/MainForm.h"
+#include "delivery/OleError.h"
+
+#include <QComboBox>
+#include <QToolButton>
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace kelvara;
+using kelvara::test::InstrumentLine;
+using kelvara::test::MessageBoxRecorder;
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+bool contains(const Calls& calls, const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+} // namespace
+
+class CaptureDeliveryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        form_ = kelvara::test::makeRecordedForm(calls_);
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    }
+    void cleanup() {
+        form_.reset();
+        calls_ = CallLog();
+    }
+
+    void aReadingFromTheLineLandsInTheActiveCell() {
+        InstrumentLine line;
+        QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+        QCOMPARE(form_->statusText(), QStringLiteral("Port Open..."));
+        calls_.calls.clear();
+
+        line.send(QByteArray("D   1.45\r\n")); // a Macbeth RD-918, the model selected at start
+        QTRY_VERIFY_WITH_TIMEOUT(contains(calls_.calls, "beep"), 10000);
+        const Calls expected = {"app#1 put Visible=True",
+                                "app#1 get ActiveCell",
+                                "ActiveCell#1 put Value= 1.45",
+                                "sleep 500",
+                                "key Return",
+                                "beep"};
+        QCOMPARE(calls_.calls, expected);
+        QCOMPARE(form_->Capture().LastLine(), std::string("D   1.45"));
+        QCOMPARE(form_->Capture().LineIndex(), 2);
+    }
+
+    void startBeforeExcelOpensThePortAndShowsTheError() {
+        CallLog calls;
+        TMainForm::DeliveryBackEnds backEnds{std::make_unique<RecordingServer>(calls),
+                                             std::make_unique<RecordingWindowSystem>(calls),
+                                             recordingSleep(calls)};
+        TMainForm form(std::move(backEnds));
+        InstrumentLine line;
+        MessageBoxRecorder recorder;
+        QTest::mouseClick(form.ToolbarButtonStart, Qt::LeftButton);
+        QCOMPARE(form.statusText(), QStringLiteral("Port Open..."));
+        QVERIFY(form.ComThread1.HasReceiveThread());
+        QVERIFY(!form.ToolbarButtonStart->isEnabled());
+        QCOMPARE(recorder.boxes.size(), 1);
+        QCOMPARE(recorder.boxes[0].caption, QStringLiteral("Kelvara.exe"));
+        QVERIFY(form.Automation().Workbook().isEmpty());
+        QVERIFY(calls.calls.empty());
+    }
+
+    void aFailingLineIsShownOnceAndDeliveredWhenTheSpreadsheetIsBack() {
+        InstrumentLine line;
+        QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+        MessageBoxRecorder recorder;
+        calls_.failures["app#1 put Visible=True"] = ResultCode::kException;
+        line.send(QByteArray("D   1.45\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.boxes.size(), 1, 10000);
+        QTest::qWait(300); // several more ticks try the line again
+        QCOMPARE(recorder.boxes.size(), 1);
+        QCOMPARE(form_->Capture().LineIndex(), 1);
+
+        calls_.failures.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(contains(calls_.calls, "beep"), 10000);
+        QVERIFY(contains(calls_.calls, "ActiveCell#1 put Value= 1.45"));
+        QCOMPARE(form_->Capture().LineIndex(), 2);
+    }
+
+    void resetStartsANewPage() {
+        InstrumentLine line;
+        QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+        line.send(QByteArray("D   1.4")); // half a reading
+        QTRY_VERIFY_WITH_TIMEOUT(form_->Log().Line(1) == "D   1.4", 10000);
+        QTest::mouseClick(form_->ToolbarButtonReset, Qt::LeftButton);
+        QCOMPARE(form_->Log().Text(), std::string("Resetting...\r\n"));
+        QCOMPARE(form_->Memo1->toPlainText(), QStringLiteral("Resetting...\n"));
+        QCOMPARE(form_->Capture().LineIndex(), 1);
+    }
+
+private:
+    CallLog calls_;
+    std::unique_ptr<TMainForm> form_;
+};
+
+QTEST_MAIN(CaptureDeliveryTest)
+#include "CaptureDeliveryTest.moc"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "RecordingBackends.h"
+#include "app/MainForm.h"
+
+#include <memory>
+
+namespace kelvara::test {
+
+// A main window whose values, keys and beeps go to recording stand-ins, with the
+// spreadsheet already launched as a press of Excel would, so that Start's last step
+// finds a workbook. The calls made while launching are not kept.
+inline std::unique_ptr<TMainForm> makeRecordedForm(CallLog& calls) {
+    TMainForm::DeliveryBackEnds backEnds{std::make_unique<RecordingServer>(calls),
+                                         std::make_unique<RecordingWindowSystem>(calls),
+                                         recordingSleep(calls)};
+    auto form = std::make_unique<TMainForm>(std::move(backEnds));
+    form->StartExcel();
+    calls.calls.clear();
+    return form;
+}
+
+} // namespace kelvara::test
