@@ -1,6 +1,6 @@
 // The simulator's reading lines, taken through the real capture engine: every model's
 // values land in the cells the simulator announces.
-#include "InstrumentLine.h"
+#include "InstrumentReadings.h"
 
 #include "capture/ReadingCapture.h"
 

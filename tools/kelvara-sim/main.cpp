@@ -1,6 +1,6 @@
 // kelvara-sim: plays a colour-measuring instrument on a serial line, so that Kelvara
 // can be seen at work without one.
-#include "InstrumentLine.h"
+#include "InstrumentReadings.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "InstrumentLine.h"
+#include "InstrumentReadings.h"
 
 #include <cstdio>
 

@@ -1,0 +1,80 @@
+"""The LibreOffice Calc that Kelvara launches: looked into with calc_cells.py over its
+UNO pipe, and ended again by the session, since Kelvara never quits it."""
+import os
+import subprocess
+import time
+
+import uno
+from com.sun.star.connection import NoConnectException
+
+from processes import end_pid, wait_for
+
+PIPE = "kelvara"  # the pipe that Kelvara's Excel button launches the office on
+CALC_CELLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "calc",
+                          "calc_cells.py")
+
+
+def listening(pipe=PIPE):
+    """Whether an office already serves the pipe (Kelvara would use that one)."""
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext(
+        "com.sun.star.bridge.UnoUrlResolver", local)
+    try:
+        resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+        return True
+    except NoConnectException:
+        return False
+
+
+def _calc_cells(*args):
+    done = subprocess.run(["/usr/bin/python3", CALC_CELLS, PIPE, *args],
+                          capture_output=True, text=True, timeout=90)
+    if done.returncode != 0:
+        raise RuntimeError("calc_cells.py %s: %s" % (" ".join(args), done.stderr.strip()))
+    return done.stdout
+
+
+class Office:
+    def __init__(self, profile):
+        self.profile = profile
+
+    def pids(self):
+        found = subprocess.run(["pgrep", "-f", self.profile], capture_output=True, text=True)
+        return [int(pid) for pid in found.stdout.split()]
+
+    def await_sheet(self, timeout=60):
+        """Waits until the office that the Excel button launched shows a spreadsheet."""
+        wait_for(lambda: self.pids() and listening(), timeout, "the office to listen")
+        return _calc_cells("reset")
+
+    def reset(self):
+        """Empties the sheet and puts the cursor on A1."""
+        _calc_cells("reset")
+
+    def cells(self, cell_range):
+        """{"A1": value} for the cells of the range: a float for a number, the text for
+        text, None for an empty cell."""
+        result = {}
+        for line in _calc_cells("cells", cell_range).splitlines():
+            name, kind, *rest = line.split(" ", 2)
+            text = rest[0] if rest else None
+            result[name] = float(text) if kind == "NUMBER" else text
+        return result
+
+    def cursor(self):
+        return _calc_cells("cursor").strip()
+
+    def quit(self):
+        """Closes every document without saving, ends the office cleanly, and makes sure
+        of it by process id."""
+        if self.pids():
+            try:
+                _calc_cells("quit")
+            except (RuntimeError, subprocess.TimeoutExpired):
+                pass
+        for _ in range(50):
+            if not self.pids():
+                return
+            time.sleep(0.1)
+        for pid in self.pids():
+            end_pid(pid)

@@ -1,0 +1,40 @@
+"""kelvara-sim on a pseudo-terminal of its own, measuring when told to."""
+import queue
+import subprocess
+import threading
+
+from processes import wait_for
+
+
+class Simulator:
+    """The simulator in interactive mode: each measure() is one press of Enter."""
+
+    def __init__(self, processes, program, model, seed=1):
+        self._child = processes.start(
+            [program, "--model", model, "--seed", str(seed)], stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, text=True, bufsize=1)
+        self._processes = processes
+        self._readings = queue.Queue()
+        self.port = None
+        self.received = []
+        threading.Thread(target=self._read, daemon=True).start()
+        wait_for(lambda: self.port, 10, "the simulator's port")
+
+    def _read(self):
+        for line in self._child.stdout:
+            line = line.rstrip("\n")
+            if line.startswith("PORT "):
+                self.port = line[5:]
+            elif line.startswith("READING "):
+                self._readings.put(line.split("\t")[1:])
+            elif line.startswith("RECEIVED "):
+                self.received.append(line[9:])
+
+    def measure(self):
+        """Sends one reading; returns the texts that should land in the cells."""
+        self._child.stdin.write("\n")
+        self._child.stdin.flush()
+        return self._readings.get(timeout=10)
+
+    def close(self):
+        self._processes.end(self._child)

@@ -1,0 +1,122 @@
+"""Kelvara's main window, driven as an operator drives it: clicks with the mouse on its
+buttons and radio buttons, picks in the popups of its lists with the keyboard."""
+import subprocess
+import time
+
+from processes import wait_for
+
+# Places in the client area (523x134) of the window as it opens, docked as designed.
+BUTTONS = {"Excel": (36, 18), "Start": (84, 18), "Stop": (132, 18), "Quit": (180, 18),
+           "Reset": (228, 18)}
+RADIOS = {
+    "Com 1": (278, 26), "Com 2": (342, 26),
+    "Direct": (25, 64), "Y": (85, 64), "M": (130, 64), "C": (175, 64), "K": (220, 64),
+    "C M Y K": (265, 64),
+    "Enter": (363, 64), "Tab": (430, 64),
+}
+# The settings row: its lists at (x, width), 20 high, 16 below the row's top.
+SETTINGS_ROW = (11, 79)
+LISTS = {"BaudRate": (0, 73), "DataBits": (72, 57), "StopBits": (128, 57), "Parity": (184, 57),
+         "Model": (240, 120), "CR+LF / CR": (365, 73)}
+ENTRIES = {
+    "BaudRate": ["300", "1200", "2400", "4800", "9600", "19200"],
+    "DataBits": ["5", "6", "7", "8"],
+    "StopBits": ["1", "1.5", "2"],
+    "Parity": ["Even", "Mark", "None", "Odd", "Space"],
+    "Model": ["Macbeth RD-1151PB", "Macbeth RD-1255", "X-Rite Single", "X-Rite 3Color",
+              "X-Rite All", "Macbeth RD-914", "Macbeth RD-918", "TC-6DS Density",
+              "TC-6DS Reflection", "X-Rite 504 Single", "X-Rite 504 All"],
+    "CR+LF / CR": ["CR+LF", "CR", "LF"],
+}
+STATUS_BAR = (0, 118, 300, 16)  # x, y, width, height of the status text
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
+
+
+class KelvaraWindow:
+    def __init__(self, processes, program, environment):
+        self._processes = processes
+        self._program = program
+        self._environment = environment
+        self.process = None
+        self.id = None
+
+    def start(self):
+        self.process = self._processes.start([self._program], env=self._environment)
+        self.id = wait_for(self._find, 20, "Kelvara's window")
+        # openbox frames and focuses it; clicks before that may be lost.
+        wait_for(lambda: xdotool("getactivewindow") == [self.id], 10, "Kelvara in front")
+        return self
+
+    def _find(self):
+        found = xdotool("search", "--onlyvisible", "--name", "^Kelvara$")
+        return found[0] if found else None
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def click_at(self, x, y):
+        xdotool("mousemove", "--window", self.id, str(x), str(y), "click", "1")
+        # Let the program take the click before the next action.
+        time.sleep(0.3)
+
+    def click(self, button):
+        """Clicks a toolbar button ("Excel", "Start", ...)."""
+        self.click_at(*BUTTONS[button])
+
+    def choose(self, radio):
+        """Clicks a radio button ("Com 2", "C M Y K", "Tab", ...)."""
+        self.click_at(*RADIOS[radio])
+
+    def pick(self, list_name, entry):
+        """Opens a list's popup with its arrow and picks the entry with the keyboard, as an
+        operator does: Home, Down to the entry, Return."""
+        x, width = LISTS[list_name]
+        position = ENTRIES[list_name].index(entry)
+        before = set(self._visible_windows())
+        self.click_at(SETTINGS_ROW[0] + x + width - 8, SETTINGS_ROW[1] + 26)
+        wait_for(lambda: set(self._visible_windows()) - before, 5, list_name + " popup")
+        xdotool("key", "--clearmodifiers", "Home", *(["Down"] * position), "Return")
+        wait_for(lambda: not set(self._visible_windows()) - before, 5,
+                 list_name + " popup to close")
+        time.sleep(0.2)
+
+    def _visible_windows(self):
+        return xdotool("search", "--onlyvisible", "--class", "kelvara")
+
+    def message_boxes(self):
+        """The program's message boxes on screen: dialogs captioned "Kelvara.exe"."""
+        boxes = []
+        for window in xdotool("search", "--onlyvisible", "--name", "^Kelvara.exe$"):
+            kind = subprocess.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"],
+                                  capture_output=True, text=True).stdout
+            if "DIALOG" in kind:
+                boxes.append(window)
+        return boxes
+
+    def dismiss(self, box):
+        xdotool("windowactivate", "--sync", box)
+        xdotool("key", "--window", box, "Return")
+        wait_for(lambda: box not in self.message_boxes(), 5, "the message box to close")
+
+    def picture(self, path, area=None):
+        """Saves the client area, or an (x, y, width, height) part of it, as an image."""
+        args = ["import", "-window", self.id]
+        if area:
+            args += ["-crop", "%dx%d+%d+%d" % (area[2], area[3], area[0], area[1]), "+repage"]
+        subprocess.run(args + [path], check=True)
+
+    def status_picture(self):
+        """The status text as pixels, to compare with an earlier one."""
+        return subprocess.run(
+            ["import", "-window", self.id, "-crop", "%dx%d+%d+%d" % (
+                STATUS_BAR[2], STATUS_BAR[3], STATUS_BAR[0], STATUS_BAR[1]), "+repage",
+             "rgb:-"], capture_output=True, check=True).stdout
+
+    def quit(self):
+        """Clicks Quit and waits for the program to end."""
+        self.click("Quit")
+        self.process.wait(10)
+        return self.process.returncode
