@@ -5,7 +5,7 @@
 #include "app/ListSelection.h"
 #include "app/MainForm.h"
 #include "app/RadioGroup.h"
-#include "common/Exception.h"
+#include "capture/NumberText.h"
 
 #include <QComboBox>
 
@@ -15,12 +15,8 @@ namespace kelvara {
 namespace {
 
 // The text as a decimal integer, or the conversion error naming the text.
-unsigned long toInteger(const QString& text) {
-    bool ok = false;
-    const unsigned long value = text.toULong(&ok, 10);
-    if (!ok)
-        throw EConvertError("'" + text.toStdString() + "' is not a valid integer value");
-    return value;
+int toInteger(const QString& text) {
+    return StrToInt(text.toStdString());
 }
 
 // The parity list is in alphabetical order; TParity is numbered as the line settings
@@ -57,7 +53,7 @@ void TMainForm::bindPortSettingEvents() {
 }
 
 void TMainForm::BaudRateChage() {
-    ComThread1.SetBaud(toInteger(selectedEntryText(ComboBoxBaudRate)));
+    ComThread1.SetBaud(static_cast<unsigned long>(toInteger(selectedEntryText(ComboBoxBaudRate))));
 }
 
 void TMainForm::DataBitsChange() {

@@ -1,6 +1,6 @@
 #include "delivery/Keystrokes.h"
 
-#include "common/Exception.h"
+#include "capture/NumberText.h"
 
 #include <thread>
 
@@ -10,11 +10,9 @@ namespace {
 
 constexpr std::chrono::milliseconds kPauseBeforeKey{500};
 
+// The character read as a decimal integer of its own; the conversion error otherwise.
 int moveCodeOf(char digit) {
-    if (digit < '0' || digit > '9') {
-        throw EConvertError("'" + std::string(1, digit) + "' is not a valid integer value");
-    }
-    return digit - '0';
+    return StrToInt(std::string(1, digit));
 }
 
 } // namespace
