@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FlakyDelivery delivery;
     std::size_t at = 2;
     while (at < size) {
-        const std::size_t length = std::min<std::size_t>(data[at++], size - at);
+        const std::size_t wanted = data[at++];
+        const std::size_t length = std::min(wanted, size - at);
         const std::string block(reinterpret_cast<const char*>(data + at), length);
         at += length;
         capture.PacketReceived(block, model);
