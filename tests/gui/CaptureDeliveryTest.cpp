@@ -64,9 +64,9 @@ private slots:
         TMainForm::DeliveryBackEnds backEnds{std::make_unique<RecordingServer>(calls),
                                              std::make_unique<RecordingWindowSystem>(calls),
                                              recordingSleep(calls)};
-        TMainForm form(std::move(backEnds));
         InstrumentLine line;
         MessageBoxRecorder recorder;
+        TMainForm form(std::move(backEnds));
         QTest::mouseClick(form.ToolbarButtonStart, Qt::LeftButton);
         QCOMPARE(form.statusText(), QStringLiteral("Port Open..."));
         QVERIFY(form.ComThread1.HasReceiveThread());
@@ -106,6 +106,9 @@ private slots:
     }
 
 private:
+    // A test's line hangs up when the test ends, and the window may still report that
+    // while it closes: such a box is recorded here instead of waiting for an operator.
+    kelvara::test::MessageBoxRecorder closingBoxes_;
     CallLog calls_;
     std::unique_ptr<TMainForm> form_;
 };

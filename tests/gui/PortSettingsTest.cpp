@@ -277,6 +277,9 @@ private slots:
     }
 
 private:
+    // A test's line hangs up when the test ends, and the window may still report that
+    // while it closes: such a box is recorded here instead of waiting for an operator.
+    kelvara::test::MessageBoxRecorder closingBoxes_;
     CallLog calls_;
     std::unique_ptr<TMainForm> form_;
 };

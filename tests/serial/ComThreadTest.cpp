@@ -178,6 +178,9 @@ TEST_F(ComThreadTest, CloseWhileABlockWaitsInTheHandOffDeliversNothing) {
 
 TEST_F(ComThreadTest, ASecondCloseDuringTheFirstTouchesNothing) {
     openRecording();
+    // A block waiting in the hand-off keeps the first close handling events.
+    line->send("x");
+    ASSERT_TRUE(host.waitForHandOff());
     int nestedCloses = 0;
     host.onProcessMessages = [&] {
         if (nestedCloses++ == 0)
