@@ -32,8 +32,16 @@ public:
     }
     ~InstrumentLine() {
         ::unsetenv("KELVARA_COM1");
-        ::close(master_);
-        ::close(slave_);
+        hangUp();
+    }
+
+    // Pulls the cable: both ends close, and the program's end reads as hung up.
+    void hangUp() {
+        if (master_ >= 0)
+            ::close(master_);
+        if (slave_ >= 0)
+            ::close(slave_);
+        master_ = slave_ = -1;
     }
     InstrumentLine(const InstrumentLine&) = delete;
     InstrumentLine& operator=(const InstrumentLine&) = delete;

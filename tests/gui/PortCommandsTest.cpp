@@ -152,6 +152,31 @@ private slots:
         QCOMPARE(shown[1], QStringLiteral("a\u240db\u240ac\u2400d"));
     }
 
+    // The cable pulled while the port is open: the read error reaches the operator once,
+    // and Stop, then Start on a line that is back, works.
+    void aLineThatHangsUpIsReportedOnceAndTheWindowGoesOn() {
+        auto line = std::make_unique<InstrumentLine>();
+        QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+        QCOMPARE(form_->statusText(), QStringLiteral("Port Open..."));
+        MessageBoxRecorder recorder;
+        line->hangUp();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.boxes.size(), 1, 10000);
+        QCOMPARE(recorder.boxes[0].text, QStringLiteral("Read Error: 5."));
+        QCOMPARE(recorder.boxes[0].caption, QStringLiteral("Kelvara.exe"));
+        QTest::qWait(300);
+        QCOMPARE(recorder.boxes.size(), 1);
+
+        QTest::mouseClick(form_->ToolbarButtonStop, Qt::LeftButton);
+        QCOMPARE(portControls(*form_), kClosed);
+        line.reset(); // its end of the cable goes before the new one comes
+        line = std::make_unique<InstrumentLine>();
+        QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+        QCOMPARE(portControls(*form_), kOpen);
+        line->send("D 1.23\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(form_->Log().Text().find("D 1.23\r\n") != std::string::npos,
+                                 10000);
+    }
+
     // Closing the window with the port open closes the port: the device, opened
     // exclusively, can be opened again.
     void quitWithThePortOpenClosesThePort() {
