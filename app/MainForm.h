@@ -138,6 +138,7 @@ private:
     void placeOnScreen();
     void setStatusText(const QString& text);
     void setSettingListsEnabled(bool enabled);
+    void showCapture();
 };
 
 } // namespace kelvara

@@ -12,14 +12,14 @@ namespace kelvara {
 // OnPacketReceived of ComThread1: one received block into the log.
 void TMainForm::PacketReceived(TComThread*, std::string& buffer) {
     capture_.PacketReceived(buffer, ModelIndex());
-    Memo1->showLog(capture_.Log());
+    showCapture();
 }
 
 // Tick of Timer: delivers the watched line once it is complete. A failure goes to the
 // exception display the first time the line fails; the line is tried again every tick.
 void TMainForm::Timing() {
     capture_.Timing(ModelIndex(), RadioGroupColor->itemIndex(), *delivery_);
-    Memo1->showLog(capture_.Log());
+    showCapture();
 }
 
 // Click of "Excel": launches the spreadsheet and shows it.
@@ -78,7 +78,15 @@ void TMainForm::ResetButton() {
 
 void TMainForm::ResetCapture() {
     capture_.ResetCapture();
+    showCapture();
+}
+
+// Shows the log as it is now. While the capture holds a block back (the readings come
+// faster than the spreadsheet takes them), the receiver waits, so that the bytes wait
+// in the port's queue rather than push undelivered readings out of the log.
+void TMainForm::showCapture() {
     Memo1->showLog(capture_.Log());
+    ComThread1.HoldReceiving(capture_.HasPending());
 }
 
 // Click of the picture button: no action.

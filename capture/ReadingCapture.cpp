@@ -32,6 +32,33 @@ ReadingCapture::ReadingCapture(const std::string& banner) {
 }
 
 void ReadingCapture::PacketReceived(const std::string& buffer, int modelIndex) {
+    pending_.push_back(buffer);
+    takePending(modelIndex);
+}
+
+// Blocks go in one at a time, in order, each within the cap.
+void ReadingCapture::takePending(int modelIndex) {
+    while (!pending_.empty() && !wouldDropAWaitingReading(pending_.front().size(), modelIndex)) {
+        append(pending_.front(), modelIndex);
+        pending_.pop_front();
+    }
+}
+
+// Text that never completes (the wrong model chosen, say) still gives way to new text:
+// only a reading that waits for its delivery holds new text back.
+bool ReadingCapture::wouldDropAWaitingReading(std::size_t blockSize, int modelIndex) const {
+    const std::size_t watchedStart = lineStart(log_.Text(), lineIndex_);
+    if (watchedStart == std::string::npos) {
+        return false;
+    }
+    const std::size_t fromWatchedLine = log_.Length() - watchedStart;
+    if (fromWatchedLine + blockSize <= kLogCapacity) {
+        return false;
+    }
+    return IsComplete(log_.Line(lineIndex_), modelIndex);
+}
+
+void ReadingCapture::append(const std::string& buffer, int modelIndex) {
     const auto removed = static_cast<int>(kelvara::PacketReceived(log_, buffer, modelIndex));
     if (removed <= lineIndex_) {
         // Every dropped line stood above the watched one and was delivered already (or
@@ -81,6 +108,7 @@ void ReadingCapture::completeReading(int modelIndex, ReadingDelivery& delivery) 
     if (++readingsOnPage_ >= kReadingsPerPage) {
         turnPage(delivered);
     }
+    takePending(modelIndex);
 }
 
 void ReadingCapture::turnPage(int delivered) {
@@ -100,6 +128,7 @@ void ReadingCapture::turnPage(int delivered) {
 }
 
 void ReadingCapture::ResetCapture() {
+    pending_.clear();
     startPage({});
 }
 

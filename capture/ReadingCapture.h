@@ -3,6 +3,7 @@
 #include "capture/ReadingDelivery.h"
 #include "capture/ReceivedLog.h"
 
+#include <deque>
 #include <string>
 
 namespace kelvara {
@@ -38,8 +39,13 @@ public:
     int ReadingsOnPage() const { return readingsOnPage_; }
 
     // Appends one received block to the log within its cap (see kelvara::PacketReceived)
-    // and keeps the watch on the same text.
+    // and keeps the watch on the same text. When the cap would have to drop the watched
+    // line while that line is complete and waits for delivery, the block is kept back
+    // instead, and goes into the log as soon as deliveries have made room for it.
     void PacketReceived(const std::string& buffer, int modelIndex);
+    // Whether a received block is kept back: the receiver should send no more until
+    // this is false again.
+    bool HasPending() const { return !pending_.empty(); }
 
     // One tick: when the watched line is complete for the model, delivers it, beeps,
     // closes the line for the TC-6DS models (whose data holds no line ends) and moves
@@ -53,11 +59,14 @@ public:
     TickOutcome Timing(int modelIndex, int colorIndex, ReadingDelivery& delivery);
 
     // The operator's reset: clears the log to "Resetting..." and watches line 1 of a
-    // new page. Text not yet delivered is discarded.
+    // new page. Text not yet delivered, a kept-back block included, is discarded.
     void ResetCapture();
 
 private:
     void completeReading(int modelIndex, ReadingDelivery& delivery);
+    void takePending(int modelIndex);
+    bool wouldDropAWaitingReading(std::size_t blockSize, int modelIndex) const;
+    void append(const std::string& buffer, int modelIndex);
     void turnPage(int delivered);
     void startPage(const std::string& carriedOver);
 
@@ -66,6 +75,7 @@ private:
     std::string lastLine_;
     int readingsOnPage_ = 0;
     bool failureReported_ = false;
+    std::deque<std::string> pending_; // blocks kept back, oldest first
 };
 
 } // namespace kelvara

@@ -25,6 +25,23 @@ void TComport::Resume() {
         thread_ = std::thread([this] { Execute(); });
 }
 
+void TComport::Terminate() {
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    terminated_ = true;
+    holdChanged_.notify_all();
+}
+
+void TComport::Hold(bool held) {
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    held_ = held;
+    holdChanged_.notify_all();
+}
+
+void TComport::WaitWhileHeld() {
+    std::unique_lock<std::mutex> lock(holdMutex_);
+    holdChanged_.wait(lock, [this] { return !held_ || terminated_; });
+}
+
 void TComport::Execute() {
     running_ = true;
     try {
@@ -40,6 +57,9 @@ void TComport::Execute() {
 
 void TComport::ReadLoop() {
     while (!Terminated()) {
+        WaitWhileHeld();
+        if (Terminated())
+            return;
         // The device never leaves a read outstanding when it returns, so the buffer
         // is free again whichever way this loop ends.
         ReadResult result = PortHandle_->read(ReceiveBuffer_.get(), PacketSize_);

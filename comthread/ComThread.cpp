@@ -124,6 +124,11 @@ void TComThread::Write(const char* buffer, int count) {
         throw Exception("Send Error: " + std::to_string(error));
 }
 
+void TComThread::HoldReceiving(bool held) {
+    if (ReadThread_)
+        ReadThread_->Hold(held);
+}
+
 void TComThread::Purge() {
     if (PortHandle_)
         PortHandle_->purge();

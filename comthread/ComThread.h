@@ -4,8 +4,10 @@
 #include "comthread/SerialDevice.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -35,20 +37,27 @@ public:
     TComport& operator=(const TComport&) = delete;
 
     void Resume();
-    void Terminate() { terminated_ = true; }
+    // Asks the thread to end; also ends a hold.
+    void Terminate();
     bool Terminated() const { return terminated_; }
+    // While held, the thread starts no read after handing over its block.
+    void Hold(bool held);
     bool Running() const { return running_; }
     const std::string& Packet() const { return Packet_; }
 
 private:
     void Execute();
     void ReadLoop();
+    void WaitWhileHeld();
     void StorePacket(const char* data, int count);
     void DeliverPacket();
 
     std::string Packet_;
     std::atomic<bool> running_{true};
     std::atomic<bool> terminated_{false};
+    bool held_ = false;
+    std::mutex holdMutex_;
+    std::condition_variable holdChanged_;
     TComThread* Component_;
     SerialDevice* PortHandle_;
     std::unique_ptr<char[]> ReceiveBuffer_;
@@ -77,6 +86,10 @@ public:
     void Write(const std::string& text);
     void Write(const char* buffer, int count);
     void Purge();
+    // While held, the receive thread reads nothing more once it has handed over its
+    // block: later bytes wait in the device's input queue, as they do while the main
+    // thread is busy. For a receiver that cannot take more yet. Ends with the thread.
+    void HoldReceiving(bool held);
 
     virtual void SetBufSize(unsigned long value);
     virtual void SetBaud(unsigned long value);

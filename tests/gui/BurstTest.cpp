@@ -8,10 +8,13 @@
 #include "app/RadioGroup.h"
 
 #include <QComboBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
 #include <random>
+#include <thread>
+#include <unistd.h>
 
 using namespace kelvara;
 
@@ -85,6 +88,47 @@ private slots:
         QCOMPARE(cellValues(calls), expected);
         // Two pages of ten went by; the third holds the last five.
         QCOMPARE(form->Capture().ReadingsOnPage(), kReadings % 10);
+    }
+
+    // A thousand readings at once, far more than the log holds and faster than one a
+    // tick: the receiver waits while the log is full of readings still to deliver, so
+    // the instrument's writes wait too, and none is lost.
+    void aThousandReadingsAtOnceAreAllDelivered() {
+        constexpr int kMany = 1000;
+        constexpr int kRd918 = 6;
+        CallLog calls;
+        test::InstrumentLine line;
+        auto form = test::makeRecordedForm(calls);
+        QTest::mouseClick(form->ToolbarButtonStart, Qt::LeftButton);
+        QCOMPARE(form->statusText(), QStringLiteral("Port Open..."));
+
+        std::mt19937 random(kMany);
+        std::vector<std::string> expected;
+        std::string all;
+        for (int i = 0; i < kMany; ++i) {
+            const sim::Reading reading = sim::makeReading(sim::instrumentModels()[kRd918], random);
+            expected.insert(expected.end(), reading.cells.begin(), reading.cells.end());
+            all += reading.bytes;
+        }
+        // A pseudo-terminal takes a few kilobytes; the rest waits in the writer.
+        std::thread instrument([&] {
+            for (std::size_t at = 0; at < all.size();) {
+                const ssize_t n = ::write(line.master(), all.data() + at, all.size() - at);
+                if (n <= 0)
+                    return;
+                at += static_cast<std::size_t>(n);
+            }
+        });
+        // The log keeps within its cap all along: one block over it at most.
+        std::size_t longest = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout,
+                [&] { longest = std::max(longest, form->Log().Length()); });
+        watch.start(5);
+        QTRY_COMPARE_WITH_TIMEOUT(beeps(calls), kMany, 240000);
+        instrument.join();
+        QCOMPARE(cellValues(calls), expected);
+        QVERIFY2(longest <= 2000 + 80, std::to_string(longest).c_str());
     }
 };
 

@@ -35,6 +35,9 @@ public:
         hangUp();
     }
 
+    // The instrument's end, for writers on other threads.
+    int master() const { return master_; }
+
     // Pulls the cable: both ends close, and the program's end reads as hung up.
     void hangUp() {
         if (master_ >= 0)

@@ -193,6 +193,27 @@ TEST_F(ComThreadTest, ASecondCloseDuringTheFirstTouchesNothing) {
     openRecording(); // the port was released whole
 }
 
+TEST_F(ComThreadTest, AHeldReceiverReadsNothingMoreUntilReleased) {
+    // The handler holds the receiver after each block, as a receiver without room would.
+    com.OnPacketReceived = [this](TComThread*, std::string& buffer) {
+        blocks.push_back(buffer);
+        com.HoldReceiving(true);
+    };
+    com.SetPort(1);
+    com.ComInit();
+    line->send("one");
+    ASSERT_TRUE(host.pumpUntil([&] { return blocks.size() == 1; }));
+    line->send("two");
+    host.pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(blocks, std::vector<std::string>{"one"});
+
+    com.HoldReceiving(false);
+    ASSERT_TRUE(host.pumpUntil([&] { return blocks.size() == 2; }));
+    EXPECT_EQ(blocks[1], "two");
+    com.ComClose(); // ends the hold too
+    EXPECT_FALSE(com.HasReceiveThread());
+}
+
 TEST_F(ComThreadTest, ComInitOnAnOpenPortReopensIt) {
     openRecording();
     com.ComInit();

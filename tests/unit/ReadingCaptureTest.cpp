@@ -251,16 +251,39 @@ TEST_F(CapAboveTheWatchedLine, TheWatchedLineIsWatchedAsLine0) {
     EXPECT_EQ(capture.LineIndex(), 1);
 }
 
-TEST_F(CapAboveTheWatchedLine, DroppingTheWatchedLineMovesTheWatchToWhatFollows) {
-    delivery.failing = "put 3.00";
+TEST_F(CapAboveTheWatchedLine, AReadingWaitingForDeliveryHoldsNewTextBack) {
+    delivery.failing = "put 3.00"; // the spreadsheet is gone
     EXPECT_THROW(tick(), Exception);
 
     receive(blockDropping(4));
+    EXPECT_TRUE(capture.HasPending());
+    EXPECT_EQ(capture.Log().Length(), 30u);
+    EXPECT_EQ(capture.LineIndex(), 3);
+
+    delivery.failing.clear(); // and back
+    EXPECT_EQ(tick(), TickOutcome::Dispatched);
+    EXPECT_EQ(capture.LastLine(), "D3.00");
+    EXPECT_FALSE(capture.HasPending());
+    EXPECT_EQ(capture.Log().Length(), kLogCapacity);
+    EXPECT_EQ(capture.Log().Line(0), std::string(kLogCapacity, '.'));
+}
+
+TEST_F(CapAboveTheWatchedLine, TextThatNeverCompletesGivesWayAndTheWatchMovesOn) {
+    model = kMacbethRd1151pb; // "D3.00" is far too short for this model
+    receive(blockDropping(4));
+    EXPECT_FALSE(capture.HasPending());
     EXPECT_EQ(capture.LineIndex(), 0);
     EXPECT_EQ(capture.Log().Text(), std::string(kLogCapacity, '.'));
-    // Another line is watched now, so its first failure is reported again.
-    delivery.failing = "put ....";
+}
+
+TEST_F(CapAboveTheWatchedLine, AnOperatorResetDiscardsAHeldBlock) {
+    delivery.failing = "put 3.00";
     EXPECT_THROW(tick(), Exception);
+    receive(blockDropping(4));
+    ASSERT_TRUE(capture.HasPending());
+    capture.ResetCapture();
+    EXPECT_FALSE(capture.HasPending());
+    EXPECT_EQ(capture.Log().Text(), "Resetting...\r\n");
 }
 
 TEST_F(CapAboveTheWatchedLine, ThePageStillEndsAfterTenReadings) {
