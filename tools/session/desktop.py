@@ -1,7 +1,6 @@
 """A virtual display with a window manager, for programs that need focus and clicks."""
 import os
 import subprocess
-import tempfile
 
 from processes import wait_for
 
@@ -41,7 +40,3 @@ class VirtualDesktop:
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
-def scratch_folder(prefix):
-    return tempfile.mkdtemp(prefix=prefix)

@@ -5,7 +5,8 @@ import time
 
 from processes import wait_for
 
-# Places in the client area (523x134) of the window as it opens, docked as designed.
+# Places in the client area (523x134) of the window as it opens, docked as designed
+# (measured on a picture of it).
 BUTTONS = {"Excel": (36, 18), "Start": (84, 18), "Stop": (132, 18), "Quit": (180, 18),
            "Reset": (228, 18)}
 RADIOS = {
@@ -29,6 +30,15 @@ ENTRIES = {
     "CR+LF / CR": ["CR+LF", "CR", "LF"],
 }
 STATUS_BAR = (0, 118, 300, 16)  # x, y, width, height of the status text
+
+
+def bring_to_front(title):
+    """Brings the first visible window whose title matches in front; returns its id."""
+    found = wait_for(lambda: xdotool("search", "--onlyvisible", "--name", title), 20,
+                     "a window titled " + title)
+    xdotool("windowactivate", "--sync", found[0])
+    wait_for(lambda: xdotool("getactivewindow") == found[:1], 10, title + " in front")
+    return found[0]
 
 
 def xdotool(*args):
@@ -57,7 +67,12 @@ class KelvaraWindow:
     def alive(self):
         return self.process.poll() is None
 
+    def to_front(self):
+        """Brings the window in front, as a click on its frame does."""
+        xdotool("windowactivate", "--sync", self.id)
+
     def click_at(self, x, y):
+        self.to_front()
         xdotool("mousemove", "--window", self.id, str(x), str(y), "click", "1")
         # Let the program take the click before the next action.
         time.sleep(0.3)
@@ -97,23 +112,33 @@ class KelvaraWindow:
         return boxes
 
     def dismiss(self, box):
+        """Clicks the box's only button, at its lower right. (Return typed at the box, which
+        closes on the key press, left Return repeating in the X server.)"""
+        geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", box))
+        width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
         xdotool("windowactivate", "--sync", box)
-        xdotool("key", "--window", box, "Return")
+        xdotool("mousemove", "--window", box, str(width - 50), str(height - 22), "click", "1")
         wait_for(lambda: box not in self.message_boxes(), 5, "the message box to close")
 
-    def picture(self, path, area=None):
-        """Saves the client area, or an (x, y, width, height) part of it, as an image."""
-        args = ["import", "-window", self.id]
-        if area:
-            args += ["-crop", "%dx%d+%d+%d" % (area[2], area[3], area[0], area[1]), "+repage"]
-        subprocess.run(args + [path], check=True)
+    def start_port(self):
+        """Clicks Start and waits until Stop becomes clickable, as the operator sees the
+        port open before measuring."""
+        x, y = BUTTONS["Stop"]
+        stop = (x - 24, y - 16, 48, 32)
+        before = self._pixels(stop)
+        self.click("Start")
+        wait_for(lambda: self._pixels(stop) != before, 10, "Stop to be enabled")
 
     def status_picture(self):
         """The status text as pixels, to compare with an earlier one."""
+        return self._pixels(STATUS_BAR)
+
+    def _pixels(self, area):
+        self.to_front()  # a covered part of the window has no pixels
         return subprocess.run(
-            ["import", "-window", self.id, "-crop", "%dx%d+%d+%d" % (
-                STATUS_BAR[2], STATUS_BAR[3], STATUS_BAR[0], STATUS_BAR[1]), "+repage",
-             "rgb:-"], capture_output=True, check=True).stdout
+            ["import", "-window", self.id, "-crop", "%dx%d+%d+%d" % (area[2], area[3], area[0],
+                                                                     area[1]),
+             "+repage", "rgb:-"], capture_output=True, check=True).stdout
 
     def quit(self):
         """Clicks Quit and waits for the program to end."""

@@ -1,0 +1,160 @@
+"""One operator's session: a virtual desktop, Kelvara's window, the office its Excel
+button launches, and instruments on pseudo-terminals. Everything started here is ended
+by close(), by process id."""
+import math
+import os
+import shutil
+import tempfile
+import time
+
+import office
+from desktop import VirtualDesktop
+from processes import Processes
+from simulator import Simulator
+from window import KelvaraWindow, bring_to_front
+
+
+class SessionError(Exception):
+    pass
+
+
+class Session:
+    def __init__(self, kelvara, simulator):
+        self.kelvara_program = kelvara
+        self.simulator_program = simulator
+        self.processes = Processes()
+        self.folder = tempfile.mkdtemp(prefix="kelvara-session-")
+        self.office = office.Office(os.path.join(self.folder, "office-profile"))
+        # COM1 is a link to the instrument's pseudo-terminal, so that the instrument can be
+        # replaced while Kelvara runs; COM2 is a port that is missing.
+        self.com1 = os.path.join(self.folder, "com1")
+        self.com2 = os.path.join(self.folder, "no-such-port")
+        self.desktop = None
+        self.window = None
+        self.instrument = None
+        self._seed = 0
+        self._line = None
+
+    def open(self):
+        """Starts the virtual desktop, a simulator on COM1 and Kelvara, then clicks Excel
+        and waits for the spreadsheet."""
+        if office.listening():
+            raise SessionError("an office already listens on the pipe \"%s\"; end it first"
+                               % office.PIPE)
+        self.desktop = VirtualDesktop(self.processes).start()
+        self.connect_instrument("Macbeth RD-918")
+        environment = dict(os.environ, KELVARA_COM1=self.com1,
+                           KELVARA_COM2=self.com2,
+                           KELVARA_OFFICE_PROFILE=self.office.profile)
+        self.window = KelvaraWindow(self.processes, self.kelvara_program, environment).start()
+        self.window.click("Excel")
+        self.office.await_sheet()
+        return self
+
+    def connect_instrument(self, model):
+        """Puts a simulator of the model on COM1, in place of what was there, each with
+        values of its own. Kelvara's port must be closed meanwhile, as with a real
+        instrument."""
+        self._disconnect()
+        self._seed += 1
+        self.instrument = Simulator(self.processes, self.simulator_program, model, self._seed)
+        self._link_com1(self.instrument.port)
+        return self.instrument
+
+    def connect_line(self):
+        """Puts a bare pseudo-terminal on COM1 and returns the descriptor of its other end,
+        for bytes that no instrument model sends on its own (half a line)."""
+        self._disconnect()
+        master, slave = os.openpty()
+        self._line = (master, slave)
+        self._link_com1(os.ttyname(slave))
+        return master
+
+    def _disconnect(self):
+        if self.instrument:
+            self.instrument.close()
+            self.instrument = None
+        if self._line:
+            for fd in self._line:
+                os.close(fd)
+            self._line = None
+
+    def _link_com1(self, device):
+        if os.path.lexists(self.com1):
+            os.remove(self.com1)
+        os.symlink(device, self.com1)
+
+    def spreadsheet_to_front(self):
+        """Brings Calc in front, as the operator does before measuring: Kelvara types into
+        the window in front."""
+        bring_to_front("LibreOffice Calc$")
+
+    def close(self):
+        if self.window and self.window.alive():
+            self.window.process.terminate()
+        self.office.quit()
+        self._disconnect()
+        self.processes.end_all()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def same_cell(expected, actual):
+    """A cell holds the expected text: as a number when Calc read it as one."""
+    if isinstance(actual, float):
+        try:
+            return math.isclose(float(expected), actual, rel_tol=0, abs_tol=1e-9)
+        except ValueError:
+            return False
+    return expected == actual
+
+
+def address(column, row):
+    return chr(ord("A") + column) + str(row + 1)
+
+
+def wait_for_cells(session, expected, cursor, timeout=30):
+    """Polls the sheet until every cell of `expected` ({"A1": "1.45", "B1": None}) holds
+    its text and the cell cursor stands on `cursor` ("A3"), that is, until the reading's
+    keys have arrived too. Returns whether it came to that, and the cells and the cursor
+    as last read, for the failure message."""
+    columns = sorted({name.rstrip("0123456789") for name in expected})
+    rows = sorted({int(name.lstrip("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) for name in expected})
+    cell_range = "%s%d:%s%d" % (columns[0], rows[0], columns[-1], rows[-1])
+    deadline = time.monotonic() + timeout
+    while True:
+        cells = session.office.cells(cell_range)
+        cells["cursor"] = session.office.cursor().split(".")[-1].replace("$", "")
+        if cells["cursor"] == cursor and all(
+                same_cell(text, cells.get(name)) if text is not None else cells.get(name) is None
+                for name, text in expected.items()):
+            return True, cells
+        if time.monotonic() > deadline:
+            return False, cells
+        time.sleep(0.3)
+
+
+def change_instrument(session, model, colour=None):
+    """What the operator does to measure with another instrument: Stop, pick its model
+    (and colour), plug it in, Start, and bring the spreadsheet in front."""
+    session.window.click("Stop")
+    session.window.pick("Model", model)
+    if colour:
+        session.window.choose(colour)
+    session.connect_instrument(model)
+    session.window.start_port()
+    session.spreadsheet_to_front()
+
+
+def measure_rows(session, count, first_row, expect=lambda texts: texts):
+    """Measures `count` times, each after the last has landed, expecting one reading per
+    row from column A (Enter as the line end): the simulator's texts, or what `expect`
+    makes of them. Returns [(row, texts, ok)] and the cells of the last reading as read
+    back."""
+    results = []
+    cells = {}
+    for row in range(first_row, first_row + count):
+        texts = expect(session.instrument.measure())
+        expected = {address(column, row - 1): text for column, text in enumerate(texts)}
+        ok, cells = wait_for_cells(session, expected, "A%d" % (row + 1))
+        results.append((row, texts, ok))
+    return results, cells
