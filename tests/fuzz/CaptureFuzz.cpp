@@ -41,14 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kelvara::ReadingCapture capture("Kelvara V.1.14");
     FlakyDelivery delivery;
     std::size_t at = 2;
+    std::size_t longestBlock = 0;
     while (at < size) {
         const std::size_t wanted = data[at++];
         const std::size_t length = std::min(wanted, size - at);
         const std::string block(reinterpret_cast<const char*>(data + at), length);
         at += length;
+        longestBlock = std::max(longestBlock, length);
         capture.PacketReceived(block, model);
-        // A transformed block can write up to four characters per byte.
-        check(capture.Log().Length() <= kelvara::kLogCapacity + 4 * length);
+        // A transformed block can write up to four characters per byte; a block held
+        // back leaves the log as an earlier one left it.
+        check(capture.Log().Length() <= kelvara::kLogCapacity + 4 * longestBlock);
         try {
             capture.Timing(model, colour, delivery);
         } catch (const kelvara::Exception&) {
