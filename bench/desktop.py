@@ -1,0 +1,84 @@
+#!/usr/bin/python3 -B
+"""The window's cost on a virtual display, next to cutecom (a Qt serial terminal from
+Debian) measured in the same run: time to the first window and peak resident memory,
+and Kelvara's CPU while idle with its port open on a pseudo-terminal.
+
+Usage: desktop.py KELVARA [IDLE_SECONDS]"""
+import os
+import pty
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools",
+                                "session"))
+from desktop import VirtualDesktop  # noqa: E402
+from processes import Processes, wait_for  # noqa: E402
+from window import KelvaraWindow, xdotool  # noqa: E402
+
+RUNS = 3
+
+
+def peak_rss_kb(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def first_window(processes, args, environment):
+    """Seconds from the start of `args` to its first visible window, and its peak RSS
+    two seconds later."""
+    start = time.monotonic()
+    child = processes.start(args, env=environment)
+    wait_for(lambda: xdotool("search", "--onlyvisible", "--pid", str(child.pid)), 30,
+             args[0] + "'s window", interval=0.01)
+    seconds = time.monotonic() - start
+    time.sleep(2)
+    rss = peak_rss_kb(child.pid)
+    processes.end(child)
+    return seconds, rss
+
+
+def median(values):
+    return sorted(values)[len(values) // 2]
+
+
+def main():
+    kelvara = sys.argv[1]
+    idle_seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60
+    processes = Processes()
+    try:
+        VirtualDesktop(processes).start()
+        master, slave = pty.openpty()
+        environment = dict(os.environ, KELVARA_COM1=os.ttyname(slave))
+        results = {}
+        for name, args in (("kelvara", [kelvara]), ("cutecom", ["cutecom"])):
+            runs = [first_window(processes, args, environment) for _ in range(RUNS)]
+            results[name] = (median([r[0] for r in runs]), median([r[1] for r in runs]))
+        (k_time, k_rss), (c_time, c_rss) = results["kelvara"], results["cutecom"]
+        print("time to first window | kelvara %.2f s | cutecom %.2f s | ratio %.2f"
+              % (k_time, c_time, k_time / c_time))
+        print("peak RSS | kelvara %d kB | cutecom %d kB | ratio %.2f"
+              % (k_rss, c_rss, k_rss / c_rss))
+
+        window = KelvaraWindow(processes, kelvara, environment).start()
+        window.start_port()
+        before = cpu_seconds(window.process.pid)
+        time.sleep(idle_seconds)
+        used = cpu_seconds(window.process.pid) - before
+        print("idle CPU, port open, no data | %.2f %% of one core over %d s"
+              % (100 * used / idle_seconds, idle_seconds))
+        os.close(master)
+    finally:
+        processes.end_all()
+
+
+if __name__ == "__main__":
+    main()
