@@ -1,0 +1,72 @@
+#!/usr/bin/python3 -B
+"""Latency of one reading: from the last byte of a "Macbeth RD-918" reading written to
+the pseudo-terminal on COM1 to the moment its value can be read in the Calc cell, over
+50 readings, with the real program driven through its window on a virtual display.
+
+Usage: latency.py KELVARA KELVARA_SIM"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools",
+                                "session"))
+import uno  # noqa: E402
+from office import PIPE  # noqa: E402
+from session import Session  # noqa: E402
+
+READINGS = 50
+TICK_MS = 50          # the capture timer
+INTERVAL_MS = 11      # a block ends this long after its last byte (time-out 100 ms)
+KEY_PAUSE_MS = 500    # before each navigation key
+
+
+def first_sheet():
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext(
+        "com.sun.star.bridge.UnoUrlResolver", local)
+    remote = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % PIPE)
+    desktop = remote.ServiceManager.createInstanceWithContext(
+        "com.sun.star.frame.Desktop", remote)
+    return desktop.getCurrentComponent().Sheets.getByIndex(0)
+
+
+def wait_for_value(cell, value, timeout=10):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if cell.getFormula() and abs(cell.getValue() - value) < 1e-9:
+            return True
+    return False
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
+def main():
+    session = Session(sys.argv[1], sys.argv[2]).open()
+    try:
+        line = session.connect_line()
+        session.window.start_port()
+        session.spreadsheet_to_front()
+        sheet = first_sheet()
+        latencies = []
+        for row in range(READINGS):
+            value = round(0.5 + row / 100, 2)
+            os.write(line, ("D   %.2f\r\n" % value).encode())
+            written = time.monotonic()
+            if not wait_for_value(sheet.getCellByPosition(0, row), value):
+                raise SystemExit("reading %d did not reach A%d" % (row + 1, row + 1))
+            latencies.append(1000 * (time.monotonic() - written))
+            # The Return key follows after its pause; the next reading waits for it.
+            time.sleep((KEY_PAUSE_MS + 300) / 1000)
+    finally:
+        session.close()
+    print("latency to the cell, %d x Macbeth RD-918 | p50 %.0f ms | p95 %.0f ms | "
+          "design: block end %d ms + up to one tick %d ms = %d ms | key pause %d ms after "
+          "each value, not included" % (READINGS, percentile(latencies, 0.5), percentile(latencies, 0.95),
+                            INTERVAL_MS, TICK_MS, INTERVAL_MS + TICK_MS, KEY_PAUSE_MS))
+
+
+if __name__ == "__main__":
+    main()
