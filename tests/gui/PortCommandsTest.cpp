@@ -177,6 +177,23 @@ private slots:
                                  10000);
     }
 
+    // Many Start and Stop cycles leave nothing behind: each one opens and releases the
+    // port whole (a sanitizer build also checks that nothing leaks).
+    void manyStartAndStopCyclesReleaseThePortEachTime() {
+        InstrumentLine line;
+        for (int cycle = 0; cycle < 500; ++cycle) {
+            QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+            QVERIFY2(form_->ComThread1.HasReceiveThread(), std::to_string(cycle).c_str());
+            QTest::mouseClick(form_->ToolbarButtonStop, Qt::LeftButton);
+            QVERIFY2(!form_->ComThread1.HasReceiveThread(), std::to_string(cycle).c_str());
+        }
+        QCOMPARE(portControls(*form_), kClosed);
+        line.send("D 1.23\r\n"); // and the port still works
+        QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(form_->Log().Text().find("D 1.23\r\n") != std::string::npos,
+                                 10000);
+    }
+
     // Closing the window with the port open closes the port: the device, opened
     // exclusively, can be opened again.
     void quitWithThePortOpenClosesThePort() {
