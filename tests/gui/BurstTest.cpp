@@ -130,6 +130,49 @@ private slots:
         QCOMPARE(cellValues(calls), expected);
         QVERIFY2(longest <= 2000 + 80, std::to_string(longest).c_str());
     }
+
+    // Garbage, zero bytes and 100 KB without a line end: nothing breaks, and the log
+    // keeps within its cap whether the model completes such lines (RD-918) or not (RD-914).
+    void aLongLineOfGarbageKeepsTheLogWithinItsCap_data() {
+        QTest::addColumn<int>("model");
+        QTest::newRow("Macbeth RD-918") << 6;
+        QTest::newRow("Macbeth RD-914") << 5;
+    }
+
+    void aLongLineOfGarbageKeepsTheLogWithinItsCap() {
+        QFETCH(int, model);
+        CallLog calls;
+        test::InstrumentLine line;
+        auto form = test::makeRecordedForm(calls);
+        form->ComboBoxModel->setCurrentIndex(model);
+        QTest::mouseClick(form->ToolbarButtonStart, Qt::LeftButton);
+        std::mt19937 random(static_cast<unsigned>(model));
+        std::string garbage(100 * 1024, '\0');
+        for (char& c : garbage) {
+            c = static_cast<char>(random() % 256);
+            if (c == '\r')
+                c = '\0'; // no CR LF anywhere
+        }
+        std::size_t longest = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout,
+                [&] { longest = std::max(longest, form->Log().Length()); });
+        watch.start(5);
+        std::thread instrument([&] {
+            for (std::size_t at = 0; at < garbage.size();) {
+                const ssize_t n = ::write(line.master(), garbage.data() + at, garbage.size() - at);
+                if (n <= 0)
+                    return;
+                at += static_cast<std::size_t>(n);
+            }
+        });
+        // The last bytes reach the log once the writer is through.
+        const std::string tail = garbage.substr(garbage.size() - 64);
+        QTRY_VERIFY_WITH_TIMEOUT(form->Log().Text().find(tail) != std::string::npos, 120000);
+        instrument.join();
+        QVERIFY2(longest <= 2000 + 80, std::to_string(longest).c_str());
+        QVERIFY(form->ComThread1.ReadThread()->Running());
+    }
 };
 
 QTEST_MAIN(BurstTest)
