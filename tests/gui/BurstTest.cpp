@@ -38,6 +38,36 @@ int beeps(const CallLog& calls) {
     return static_cast<int>(std::count(calls.calls.begin(), calls.calls.end(), "beep"));
 }
 
+// An instrument sending more than a pseudo-terminal holds: the writes wait on a thread
+// of their own until the program has read enough.
+std::thread sendFromAnotherThread(int fd, const std::string& bytes) {
+    return std::thread([fd, &bytes] {
+        for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+            if (n <= 0)
+                return;
+            at += static_cast<std::size_t>(n);
+        }
+    });
+}
+
+// The longest the log has been while this lived, looked at every few milliseconds.
+class LogLengthWatch {
+public:
+    explicit LogLengthWatch(const TMainForm& form) {
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this, &form] { longest = std::max(longest, form.Log().Length()); });
+        timer_.start(5);
+    }
+    std::size_t longest = 0;
+
+private:
+    QTimer timer_;
+};
+
+// The cap, and one block of 80 bytes appended after it was applied.
+constexpr std::size_t kLongestLog = 2000 + 80;
+
 } // namespace
 
 class BurstTest : public QObject {
@@ -110,25 +140,12 @@ private slots:
             expected.insert(expected.end(), reading.cells.begin(), reading.cells.end());
             all += reading.bytes;
         }
-        // A pseudo-terminal takes a few kilobytes; the rest waits in the writer.
-        std::thread instrument([&] {
-            for (std::size_t at = 0; at < all.size();) {
-                const ssize_t n = ::write(line.master(), all.data() + at, all.size() - at);
-                if (n <= 0)
-                    return;
-                at += static_cast<std::size_t>(n);
-            }
-        });
-        // The log keeps within its cap all along: one block over it at most.
-        std::size_t longest = 0;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout,
-                [&] { longest = std::max(longest, form->Log().Length()); });
-        watch.start(5);
+        LogLengthWatch watch(*form);
+        std::thread instrument = sendFromAnotherThread(line.master(), all);
         QTRY_COMPARE_WITH_TIMEOUT(beeps(calls), kMany, 240000);
         instrument.join();
         QCOMPARE(cellValues(calls), expected);
-        QVERIFY2(longest <= 2000 + 80, std::to_string(longest).c_str());
+        QVERIFY2(watch.longest <= kLongestLog, std::to_string(watch.longest).c_str());
     }
 
     // Garbage, zero bytes and 100 KB without a line end: nothing breaks, and the log
@@ -153,24 +170,13 @@ private slots:
             if (c == '\r')
                 c = '\0'; // no CR LF anywhere
         }
-        std::size_t longest = 0;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout,
-                [&] { longest = std::max(longest, form->Log().Length()); });
-        watch.start(5);
-        std::thread instrument([&] {
-            for (std::size_t at = 0; at < garbage.size();) {
-                const ssize_t n = ::write(line.master(), garbage.data() + at, garbage.size() - at);
-                if (n <= 0)
-                    return;
-                at += static_cast<std::size_t>(n);
-            }
-        });
+        LogLengthWatch watch(*form);
+        std::thread instrument = sendFromAnotherThread(line.master(), garbage);
         // The last bytes reach the log once the writer is through.
         const std::string tail = garbage.substr(garbage.size() - 64);
         QTRY_VERIFY_WITH_TIMEOUT(form->Log().Text().find(tail) != std::string::npos, 120000);
         instrument.join();
-        QVERIFY2(longest <= 2000 + 80, std::to_string(longest).c_str());
+        QVERIFY2(watch.longest <= kLongestLog, std::to_string(watch.longest).c_str());
         QVERIFY(form->ComThread1.ReadThread()->Running());
     }
 };
