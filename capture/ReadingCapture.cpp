@@ -12,19 +12,6 @@ constexpr int kReadingsPerPage = 10;
 const std::string kLineEnd = "\r\n";
 const std::string kResetLine = "Resetting...";
 
-// Where line `index` of `text` begins; npos when the text has fewer lines.
-std::size_t lineStart(const std::string& text, int index) {
-    std::size_t begin = 0;
-    for (int i = 0; i < index; ++i) {
-        const std::size_t end = text.find(kLineEnd, begin);
-        if (end == std::string::npos) {
-            return std::string::npos;
-        }
-        begin = end + kLineEnd.size();
-    }
-    return begin;
-}
-
 } // namespace
 
 ReadingCapture::ReadingCapture(const std::string& banner) {
@@ -47,7 +34,7 @@ void ReadingCapture::takePending(int modelIndex) {
 // Text that never completes (the wrong model chosen, say) still gives way to new text:
 // only a reading that waits for its delivery holds new text back.
 bool ReadingCapture::wouldDropAWaitingReading(std::size_t blockSize, int modelIndex) const {
-    const std::size_t watchedStart = lineStart(log_.Text(), lineIndex_);
+    const std::size_t watchedStart = log_.LineStart(lineIndex_);
     if (watchedStart == std::string::npos) {
         return false;
     }
@@ -113,7 +100,7 @@ void ReadingCapture::completeReading(int modelIndex, ReadingDelivery& delivery) 
 
 void ReadingCapture::turnPage(int delivered) {
     const std::string& text = log_.Text();
-    const std::size_t start = lineStart(text, delivered);
+    const std::size_t start = log_.LineStart(delivered);
     const std::size_t end = text.find(kLineEnd, start);
     if (end != std::string::npos) {
         // Whole lines that arrived after the tenth go on to the new page.

@@ -55,17 +55,25 @@ std::string asLogText(const std::string& buffer, int modelIndex) {
 
 ReceivedLog::ReceivedLog(std::string text) : text_(std::move(text)) {}
 
-std::string ReceivedLog::Line(int index) const {
+std::size_t ReceivedLog::LineStart(int index) const {
     if (index < 0) {
-        return {};
+        return std::string::npos;
     }
     std::size_t begin = 0;
     for (int i = 0; i < index; ++i) {
         const std::size_t end = text_.find(kLineEnd, begin);
         if (end == std::string::npos) {
-            return {};
+            return std::string::npos;
         }
         begin = end + kLineEnd.size();
+    }
+    return begin;
+}
+
+std::string ReceivedLog::Line(int index) const {
+    const std::size_t begin = LineStart(index);
+    if (begin == std::string::npos) {
+        return {};
     }
     const std::size_t end = text_.find(kLineEnd, begin);
     return text_.substr(begin, end == std::string::npos ? std::string::npos : end - begin);

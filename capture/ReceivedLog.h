@@ -19,6 +19,8 @@ public:
     std::size_t Length() const { return text_.size(); }
     // The text of line `index` without its CR LF; empty past the last line.
     std::string Line(int index) const;
+    // Where line `index` begins in Text(); npos past the last line or below 0.
+    std::size_t LineStart(int index) const;
     // Removes line 0 with the CR LF that ends it, or all of it when it is the only line.
     void RemoveFirstLine();
     // Inserts `text` at the caret, which is always at the end of the log.

@@ -30,11 +30,7 @@ bool contains(const Calls& calls, const std::string& call) {
 class CaptureDeliveryTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        form_ = kelvara::test::makeRecordedForm(calls_);
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    }
+    void init() { QVERIFY(kelvara::test::showRecordedForm(form_, calls_)); }
     void cleanup() {
         form_.reset();
         calls_ = CallLog();

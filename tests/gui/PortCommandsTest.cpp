@@ -51,11 +51,7 @@ void verifyUntouchedControls(const TMainForm& form) {
 class PortCommandsTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        form_ = kelvara::test::makeRecordedForm(calls_);
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    }
+    void init() { QVERIFY(kelvara::test::showRecordedForm(form_, calls_)); }
     void cleanup() {
         form_.reset();
         ::unsetenv("KELVARA_COM1");

@@ -90,11 +90,7 @@ Q_DECLARE_METATYPE(TParity)
 class PortSettingsTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        form_ = kelvara::test::makeRecordedForm(calls_);
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    }
+    void init() { QVERIFY(kelvara::test::showRecordedForm(form_, calls_)); }
     void cleanup() { form_.reset(); }
 
     void pickedRateAndDataBitsAreReadAsNumbers_data() {

@@ -3,6 +3,8 @@
 #include "RecordingBackends.h"
 #include "app/MainForm.h"
 
+#include <QtTest>
+
 #include <memory>
 
 namespace kelvara::test {
@@ -18,6 +20,13 @@ inline std::unique_ptr<TMainForm> makeRecordedForm(CallLog& calls) {
     form->StartExcel();
     calls.calls.clear();
     return form;
+}
+
+// The same window, shown on screen; false if it never appeared.
+inline bool showRecordedForm(std::unique_ptr<TMainForm>& form, CallLog& calls) {
+    form = makeRecordedForm(calls);
+    form->show();
+    return QTest::qWaitForWindowExposed(form.get());
 }
 
 } // namespace kelvara::test
