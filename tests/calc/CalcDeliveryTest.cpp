@@ -244,8 +244,32 @@ TEST_F(CalcDeliveryTest, WithoutASpreadsheetTheErrorSaysSoAndExcelOpensOne) {
     EXPECT_EQ(s.calc({"cells", "A1"}), "A1 NUMBER 1.5\n");
 }
 
-// Runs last: it closes the office in the middle of a run of readings.
-TEST_F(CalcDeliveryTest, ClosingCalcMidRunFailsOnceAndExcelStartsItAgain) {
+// The two ways an office goes away in the middle of a run of readings: the operator
+// closes it, or it dies (here: SIGKILL to every process below the launcher).
+struct OfficeLoss {
+    const char* name;
+    void (*lose)(CalcSession&);
+};
+
+const OfficeLoss kOfficeLosses[] = {
+    {"ClosedByTheOperator", [](CalcSession& s) { s.calc({"quit"}); }},
+    {"Killed",
+     [](CalcSession& s) {
+         for (int pid : s.server->runningProcessIds()) {
+             const std::vector<pid_t> offices = test::descendantsOf(pid);
+             EXPECT_FALSE(offices.empty()) << "no office process below the launcher " << pid;
+             for (pid_t office : offices) {
+                 kill(office, SIGKILL);
+             }
+         }
+     }},
+};
+
+class OfficeLossTest : public CalcDeliveryTest, public ::testing::WithParamInterface<OfficeLoss> {};
+
+// Runs last: each case ends the office in the middle of a run, and the next one's
+// SetUp launches it again.
+TEST_P(OfficeLossTest, TheLineFailsOnceAndValuesFlowAgainAfterExcel) {
     ReadingCapture capture("Kelvara");
     auto reading = [&](const std::string& line) {
         capture.PacketReceived(line + "\r\n", kMacbethRd918);
@@ -253,7 +277,7 @@ TEST_F(CalcDeliveryTest, ClosingCalcMidRunFailsOnceAndExcelStartsItAgain) {
     reading("   1.111");
     ASSERT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::Dispatched);
 
-    s.calc({"quit"}); // the operator closes Calc
+    GetParam().lose(s);
     s.endOffices();
     ASSERT_TRUE(s.server->runningProcessIds().empty());
     s.excelEnabled.clear();
@@ -267,15 +291,20 @@ TEST_F(CalcDeliveryTest, ClosingCalcMidRunFailsOnceAndExcelStartsItAgain) {
         EXPECT_NE(error.Message().find("closed"), std::string::npos) << error.Message();
         EXPECT_NE(error.Message().find("DisposedException"), std::string::npos) << error.Message();
     }
+    // The line is retried every tick, without a second message.
+    EXPECT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::FailedQuietly);
     EXPECT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::FailedQuietly);
     // Every failed tick finds the office gone and keeps the Excel button enabled.
-    EXPECT_EQ(s.excelEnabled, std::vector<bool>(2, true));
+    EXPECT_EQ(s.excelEnabled, std::vector<bool>(3, true));
 
     delivery.StartExcel();
     delivery.Start();
     EXPECT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::Dispatched);
     EXPECT_EQ(s.calc({"cells", "A1:A2"}), "A1 NUMBER 2.222\nA2 EMPTY\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Calc, OfficeLossTest, ::testing::ValuesIn(kOfficeLosses),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kelvara

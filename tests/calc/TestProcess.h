@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -61,15 +62,29 @@ inline bool awaitChild(pid_t pid, std::chrono::milliseconds timeout) {
     }
 }
 
-// The ids of the processes whose parent is `pid`.
+// The ids of the processes whose parent is `pid`, whichever of its threads started them.
 inline std::vector<pid_t> childrenOf(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                       "/children");
     std::vector<pid_t> children;
-    for (pid_t child = 0; file >> child;) {
-        children.push_back(child);
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream file(task.path() / "children");
+        for (pid_t child = 0; file >> child;) {
+            children.push_back(child);
+        }
     }
     return children;
+}
+
+// The ids of every process below `pid`, children before their own children.
+inline std::vector<pid_t> descendantsOf(pid_t pid) {
+    std::vector<pid_t> found = childrenOf(pid);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        for (pid_t child : childrenOf(found[i])) {
+            found.push_back(child);
+        }
+    }
+    return found;
 }
 
 // Ends a process this test started, by its id: SIGTERM, then SIGKILL if it lingers.
