@@ -20,14 +20,23 @@ INTERVAL_MS = 11      # a block ends this long after its last byte (time-out 100
 KEY_PAUSE_MS = 500    # before each navigation key
 
 
-def first_sheet():
+def spreadsheet():
     local = uno.getComponentContext()
     resolver = local.ServiceManager.createInstanceWithContext(
         "com.sun.star.bridge.UnoUrlResolver", local)
     remote = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % PIPE)
     desktop = remote.ServiceManager.createInstanceWithContext(
         "com.sun.star.frame.Desktop", remote)
-    return desktop.getCurrentComponent().Sheets.getByIndex(0)
+    return desktop.getCurrentComponent()
+
+
+def wait_for_cursor_row(document, row, timeout=10):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        selection = document.getCurrentController().getSelection()
+        if selection.getCellAddress().Row == row:
+            return True
+    return False
 
 
 def wait_for_value(cell, value, timeout=10):
@@ -49,24 +58,30 @@ def main():
         line = session.connect_line()
         session.window.start_port()
         session.spreadsheet_to_front()
-        sheet = first_sheet()
-        latencies = []
+        document = spreadsheet()
+        sheet = document.Sheets.getByIndex(0)
+        latencies, key_delays = [], []
         for row in range(READINGS):
             value = round(0.5 + row / 100, 2)
             os.write(line, ("D   %.2f\r\n" % value).encode())
             written = time.monotonic()
             if not wait_for_value(sheet.getCellByPosition(0, row), value):
                 raise SystemExit("reading %d did not reach A%d" % (row + 1, row + 1))
-            latencies.append(1000 * (time.monotonic() - written))
-            # The Return key follows after its pause; the next reading waits for it.
-            time.sleep((KEY_PAUSE_MS + 300) / 1000)
+            landed = time.monotonic()
+            latencies.append(1000 * (landed - written))
+            # Return follows after its pause; the next reading waits for the cursor.
+            if not wait_for_cursor_row(document, row + 1):
+                raise SystemExit("the cursor did not move on from A%d" % (row + 1))
+            key_delays.append(1000 * (time.monotonic() - landed))
     finally:
         session.close()
     print("latency to the cell, %d x Macbeth RD-918 | p50 %.0f ms | p95 %.0f ms | "
-          "design: block end %d ms + up to one tick %d ms = %d ms | key pause %d ms after "
-          "each value, not included" % (READINGS, percentile(latencies, 0.5), percentile(latencies, 0.95),
-                            INTERVAL_MS, TICK_MS, INTERVAL_MS + TICK_MS, KEY_PAUSE_MS))
-
+          "design: block end %d ms + up to one tick %d ms = %d ms"
+          % (READINGS, percentile(latencies, 0.5), percentile(latencies, 0.95), INTERVAL_MS,
+             TICK_MS, INTERVAL_MS + TICK_MS))
+    print("value to the cursor on the next row (not in the latency) | p50 %.0f ms | "
+          "p95 %.0f ms | design: key pause %d ms, then the key"
+          % (percentile(key_delays, 0.5), percentile(key_delays, 0.95), KEY_PAUSE_MS))
 
 if __name__ == "__main__":
     main()

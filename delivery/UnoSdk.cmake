@@ -55,3 +55,9 @@ target_link_directories(kelvara_uno_sdk INTERFACE ${KELVARA_UNO_SDK_DIR}/lib)
 target_link_libraries(kelvara_uno_sdk INTERFACE uno_cppuhelpergcc3 uno_cppu uno_sal)
 target_link_options(kelvara_uno_sdk INTERFACE
   "LINKER:-rpath-link,${KELVARA_OFFICE_PROGRAM_DIR}" "LINKER:-rpath,${KELVARA_OFFICE_PROGRAM_DIR}")
+# The office's interface types have their type information in its own libraries, built
+# without the sanitizers, so UBSan's vptr check would take every call through a UNO
+# reference for a call on the wrong type.
+if(KELVARA_SANITIZE OR KELVARA_FUZZ)
+  target_compile_options(kelvara_uno_sdk INTERFACE -fno-sanitize=vptr)
+endif()

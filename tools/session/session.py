@@ -90,12 +90,21 @@ class Session:
         bring_to_front("LibreOffice Calc$")
 
     def close(self):
-        if self.window and self.window.alive():
-            self.window.process.terminate()
+        """Quits Kelvara with its Quit button and ends everything else the session started.
+        Once all is ended, raises SessionError unless Kelvara ended with status 0, here
+        or before."""
+        status = 0
+        if self.window:
+            status = self.window.quit() if self.window.alive() else self.window.process.poll()
         self.office.quit()
         self._disconnect()
         self.processes.end_all()
         shutil.rmtree(self.folder, ignore_errors=True)
+        if status is None:
+            raise SessionError("Kelvara did not end after Quit")
+        if status != 0:
+            raise SessionError("Kelvara ended with status %d; its error output says why"
+                               % status)
 
 
 def same_cell(expected, actual):

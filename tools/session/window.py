@@ -54,7 +54,10 @@ class KelvaraWindow:
         self.id = None
 
     def start(self):
-        self.process = self._processes.start([self._program], env=self._environment)
+        # Its error output goes where the session's goes, so that whatever it reports
+        # there (a sanitizer's findings among them) stays readable.
+        self.process = self._processes.start([self._program], env=self._environment,
+                                             stderr=None)
         self.id = wait_for(self._find, 20, "Kelvara's window")
         # openbox frames and focuses it; clicks before that may be lost.
         wait_for(lambda: xdotool("getactivewindow") == [self.id], 10, "Kelvara in front")
@@ -66,6 +69,15 @@ class KelvaraWindow:
 
     def alive(self):
         return self.process.poll() is None
+
+    def quit(self, timeout=20):
+        """Clicks Quit and returns the program's exit status, or None if it did not end
+        within `timeout` seconds (it is then ended by the session)."""
+        self.click("Quit")
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
 
     def to_front(self):
         """Brings the window in front, as a click on its frame does."""
