@@ -83,5 +83,6 @@ def main():
           "p95 %.0f ms | design: key pause %d ms, then the key"
           % (percentile(key_delays, 0.5), percentile(key_delays, 0.95), KEY_PAUSE_MS))
 
+
 if __name__ == "__main__":
     main()
