@@ -1,5 +1,7 @@
 #include "delivery/WindowPing_x11.h"
 
+#include "delivery/WindowProperty_x11.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
@@ -32,25 +34,8 @@ bool takesPings(Display* display, Window target, const PingAtoms& atoms) {
 // Whether `target` belongs to this process, whose event loop cannot answer while the
 // calling thread waits.
 bool isOwnWindow(Display* display, Window target) {
-    const Atom property = XInternAtom(display, "_NET_WM_PID", True);
-    if (property == None) {
-        return false;
-    }
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    bool own = false;
-    if (XGetWindowProperty(display, target, property, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &remaining, &data) == Success &&
-        data && format == 32 && count == 1) {
-        own = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == getpid();
-    }
-    if (data) {
-        XFree(data);
-    }
-    return own;
+    const auto pid = singleItemProperty(display, target, "_NET_WM_PID", XA_CARDINAL);
+    return pid && static_cast<pid_t>(*pid) == getpid();
 }
 
 bool isAnswer(const XEvent& event, const PingAtoms& atoms, long stamp) {

@@ -1,6 +1,7 @@
 #include "delivery/WindowSystem.h"
 
 #include "delivery/WindowPing_x11.h"
+#include "delivery/WindowProperty_x11.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -97,26 +98,9 @@ private:
 
     Window activeWindow() {
         Display* display = display_.get();
-        const Atom property = XInternAtom(display, "_NET_ACTIVE_WINDOW", True);
-        if (property == None) {
-            return None;
-        }
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long remaining = 0;
-        unsigned char* data = nullptr;
-        const int status =
-            XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False,
-                               XA_WINDOW, &type, &format, &count, &remaining, &data);
-        Window active = None;
-        if (status == Success && type == XA_WINDOW && format == 32 && count == 1) {
-            active = *reinterpret_cast<Window*>(data);
-        }
-        if (data) {
-            XFree(data);
-        }
-        return active;
+        return singleItemProperty(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW",
+                                  XA_WINDOW)
+            .value_or(None);
     }
 
     // Synthetic key events go straight to the target, in order; XTest would route them

@@ -1,16 +1,13 @@
 #pragma once
 
+#include "PseudoTerminal.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QtTest>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <stdexcept>
-#include <string>
-#include <termios.h>
 #include <unistd.h>
 
 namespace kelvara::test {
@@ -20,37 +17,20 @@ namespace kelvara::test {
 // instrument on the master.
 class InstrumentLine {
 public:
-    InstrumentLine() {
-        char name[128];
-        if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
-            throw std::runtime_error("openpty failed");
-        termios tio{};
-        ::tcgetattr(slave_, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(slave_, TCSANOW, &tio);
-        ::setenv("KELVARA_COM1", name, 1);
-    }
-    ~InstrumentLine() {
-        ::unsetenv("KELVARA_COM1");
-        hangUp();
-    }
+    InstrumentLine() { ::setenv("KELVARA_COM1", line_.path().c_str(), 1); }
+    ~InstrumentLine() { ::unsetenv("KELVARA_COM1"); }
 
     // The instrument's end, for writers on other threads.
-    int master() const { return master_; }
+    int master() const { return line_.master(); }
 
     // Pulls the cable: both ends close, and the program's end reads as hung up.
     void hangUp() {
-        if (master_ >= 0)
-            ::close(master_);
-        if (slave_ >= 0)
-            ::close(slave_);
-        master_ = slave_ = -1;
+        line_.closeMaster();
+        line_.closeSlave();
     }
-    InstrumentLine(const InstrumentLine&) = delete;
-    InstrumentLine& operator=(const InstrumentLine&) = delete;
 
     void send(const QByteArray& bytes) const {
-        QVERIFY(::write(master_, bytes.constData(), static_cast<size_t>(bytes.size())) ==
+        QVERIFY(::write(master(), bytes.constData(), static_cast<size_t>(bytes.size())) ==
                 bytes.size());
     }
 
@@ -60,10 +40,10 @@ public:
         QByteArray bytes;
         QDeadlineTimer deadline(waitMs);
         while (bytes.size() < count && !deadline.hasExpired()) {
-            pollfd in = {master_, POLLIN, 0};
+            pollfd in = {master(), POLLIN, 0};
             if (::poll(&in, 1, 10) == 1) {
                 char chunk[256];
-                const ssize_t n = ::read(master_, chunk, sizeof chunk);
+                const ssize_t n = ::read(master(), chunk, sizeof chunk);
                 if (n > 0)
                     bytes.append(chunk, static_cast<int>(n));
             }
@@ -73,8 +53,7 @@ public:
     }
 
 private:
-    int master_ = -1;
-    int slave_ = -1;
+    PseudoTerminal line_;
 };
 
 } // namespace kelvara::test
