@@ -70,6 +70,7 @@ TMainForm::~TMainForm() {
     // ComThread1 is destroyed after this body, and keeps events flowing while it closes
     // the port: no tick may reach a window that is half destroyed.
     Timer->stop();
+    DeliveryTimer->stop();
     // The spreadsheet is never asked to quit; its handles are only released, before
     // the port closes.
     delivery_.reset();
@@ -92,6 +93,9 @@ void TMainForm::createComponents() {
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(kTimerInterval);
     Timer->start();
+    DeliveryTimer = new QTimer(this);
+    DeliveryTimer->setObjectName(QStringLiteral("DeliveryTimer"));
+    DeliveryTimer->setSingleShot(true);
 }
 
 void TMainForm::createDelivery(DeliveryBackEnds backEnds) {
@@ -100,7 +104,7 @@ void TMainForm::createDelivery(DeliveryBackEnds backEnds) {
         [this](bool enabled) { ToolbarButtonExcel->setEnabled(enabled); }};
     delivery_ = std::make_unique<Delivery>(
         std::move(backEnds.server), std::move(backEnds.windows), std::move(view),
-        [this] { return KeySelect->itemIndex(); }, std::move(backEnds.sleep));
+        [this] { return KeySelect->itemIndex(); }, std::move(backEnds.clock));
 }
 
 void TMainForm::bindEvents() {
@@ -113,6 +117,7 @@ void TMainForm::bindEvents() {
     connect(RadioGroupComport, &RadioGroup::clicked, this, guarded([this] { ComChange(); }));
     connect(RadioGroupColor, &RadioGroup::clicked, this, guarded([this] { ColorSelect(); }));
     connect(Timer, &QTimer::timeout, this, guarded([this] { Timing(); }));
+    connect(DeliveryTimer, &QTimer::timeout, this, guarded([this] { DeliverReadings(); }));
     // Not guarded: the serial component carries a failure of its handler back to the
     // receive thread, which ends and reports it.
     ComThread1.OnPacketReceived = [this](TComThread* Sender, std::string& buffer) {
@@ -150,6 +155,7 @@ QString TMainForm::statusText() const {
 }
 
 void TMainForm::setStatusText(const QString& text) {
+    statusBeforeWait_.reset();
     StatusBar->showMessage(text);
 }
 

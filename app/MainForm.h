@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -41,7 +42,7 @@ public:
     struct DeliveryBackEnds {
         std::unique_ptr<AutomationServer> server = makeAutomationServer();
         std::unique_ptr<WindowSystem> windows = makeWindowSystem();
-        Keystrokes::Sleep sleep;
+        Delivery::Clock clock;
     };
 
     explicit TMainForm(QWidget* parent = nullptr);
@@ -83,6 +84,9 @@ public:
     QStatusBar* StatusBar;
     TComThread ComThread1;
     QTimer* Timer;
+    // Carries the readings handed to delivery into the spreadsheet, step by step, so
+    // that the window answers while they go.
+    QTimer* DeliveryTimer;
 
     // After ComThread1, so that the automation handles are released before the port
     // closes.
@@ -91,6 +95,7 @@ public:
     // The handlers, bound to the events of the controls above.
     void PacketReceived(TComThread* Sender, std::string& buffer);
     void Timing();
+    void DeliverReadings();
     void StartExcel();
     void Start();
     void ComChange();
@@ -121,6 +126,11 @@ public:
     int ModelIndex() const;
     QString statusText() const;
 
+protected:
+    // A reading on its way to the spreadsheet is finished before the window closes,
+    // unless its delivery is stalled (the spreadsheet busy or failing).
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void createToolbar();
     void createComPortWindow();
@@ -139,6 +149,12 @@ private:
     void setStatusText(const QString& text);
     void setSettingListsEnabled(bool enabled);
     void showCapture();
+    void scheduleDelivery();
+    void showDeliveryWait();
+
+    // What the status bar said before it told the operator why a reading waits.
+    std::optional<QString> statusBeforeWait_;
+    bool closeWhenDelivered_ = false;
 };
 
 } // namespace kelvara

@@ -4,7 +4,10 @@
 #include "app/MainForm.h"
 #include "app/RadioGroup.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace kelvara {
@@ -15,11 +18,60 @@ void TMainForm::PacketReceived(TComThread*, std::string& buffer) {
     showCapture();
 }
 
-// Tick of Timer: delivers the watched line once it is complete. A failure goes to the
-// exception display the first time the line fails; the line is tried again every tick.
+// Tick of Timer: hands the watched line to delivery once it is complete. A failure goes
+// to the exception display the first time the line fails; the line is tried again every
+// tick.
 void TMainForm::Timing() {
     capture_.Timing(ModelIndex(), RadioGroupColor->itemIndex(), *delivery_);
     showCapture();
+    scheduleDelivery();
+}
+
+// Timeout of DeliveryTimer: carries queued values and keys into the spreadsheet for
+// about one frame, then comes back when there is more to do. A failure is shown once per
+// cause; the failed step is tried again.
+void TMainForm::DeliverReadings() {
+    DeliveryTimer->start(static_cast<int>(Delivery::kRetryInterval.count()));
+    const auto wait = delivery_->Advance();
+    DeliveryTimer->stop();
+    if (wait) {
+        DeliveryTimer->start(static_cast<int>(wait->count()));
+    }
+    showDeliveryWait();
+    if (closeWhenDelivered_ && (!delivery_->Delivering() || delivery_->Stalled())) {
+        close();
+    }
+}
+
+void TMainForm::scheduleDelivery() {
+    if (delivery_->Delivering() && !DeliveryTimer->isActive()) {
+        DeliveryTimer->start(0);
+    }
+}
+
+// While a reading waits for a busy spreadsheet, the status bar says why; afterwards it
+// shows again what it showed before.
+void TMainForm::showDeliveryWait() {
+    const std::string& reason = delivery_->WaitingFor();
+    if (!reason.empty()) {
+        const QString waiting = QStringLiteral("Waiting: %1").arg(QString::fromStdString(reason));
+        if (!statusBeforeWait_) {
+            statusBeforeWait_ = statusText();
+        }
+        StatusBar->showMessage(waiting);
+    } else if (statusBeforeWait_) {
+        StatusBar->showMessage(*statusBeforeWait_);
+        statusBeforeWait_.reset();
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (delivery_->Delivering() && !delivery_->Stalled()) {
+        closeWhenDelivered_ = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 // Click of "Excel": launches the spreadsheet and shows it.
@@ -71,8 +123,10 @@ void TMainForm::Quit() {
     close();
 }
 
-// Click of "Reset": starts a new page of the log at once.
+// Click of "Reset": starts a new page of the log at once, and gives up a reading whose
+// delivery has failed.
 void TMainForm::ResetButton() {
+    delivery_->DiscardFailedReading();
     ResetCapture();
 }
 

@@ -30,5 +30,6 @@ constexpr int kColorCmyk = 5;
 constexpr int kMoveLineEnd = 0;
 constexpr int kMoveRight = 1;
 constexpr int kMoveLeft = 2;
+constexpr int kMoveTab = 3;
 
 } // namespace kelvara

@@ -63,6 +63,9 @@ void ReadingCapture::append(const std::string& buffer, int modelIndex) {
 }
 
 TickOutcome ReadingCapture::Timing(int modelIndex, int colorIndex, ReadingDelivery& delivery) {
+    if (delivery.Delivering()) {
+        return TickOutcome::Waiting;
+    }
     const std::string line = log_.Line(lineIndex_);
     if (!IsComplete(line, modelIndex)) {
         return TickOutcome::Waiting;

@@ -10,7 +10,8 @@ namespace kelvara {
 
 // What one tick of the capture timer did.
 enum class TickOutcome {
-    Waiting,       // the watched line is not complete yet
+    Waiting,       // the watched line is not complete yet, or the last reading is still
+                   // on its way to the spreadsheet
     Dispatched,    // the watched line was delivered and the watch moved on
     FailedQuietly, // the watched line failed again; its first failure was thrown
 };
@@ -47,7 +48,8 @@ public:
     // this is false again.
     bool HasPending() const { return !pending_.empty(); }
 
-    // One tick: when the watched line is complete for the model, delivers it, beeps,
+    // One tick: unless the delivery is still busy with the last reading, when the
+    // watched line is complete for the model, delivers it, beeps,
     // closes the line for the TC-6DS models (whose data holds no line ends) and moves
     // the watch to the next line; the tenth reading of a page starts a new page, which
     // keeps the text received after the tenth line. At most one line per tick.

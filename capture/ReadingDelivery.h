@@ -6,8 +6,9 @@ namespace kelvara {
 
 // Where a reading goes: the spreadsheet's active cell, the navigation keys of the
 // window in front, and the bell. The window implements it over the platform's
-// automation and key-posting back ends; tests record the calls. Any call may throw a
-// kelvara::Exception, which ends the dispatch at that call.
+// automation and key-posting back ends, which may carry the calls out later, in order;
+// tests record the calls. Any call may throw a kelvara::Exception, which ends the
+// dispatch at that call.
 class ReadingDelivery {
 public:
     virtual ~ReadingDelivery() = default;
@@ -21,6 +22,10 @@ public:
     virtual void SendKeySequence(const std::string& keys) = 0;
     // Sounds the simple beep that tells the operator a reading was taken.
     virtual void Beep() = 0;
+    // Whether calls made earlier are still on their way to the spreadsheet. The capture
+    // hands over no new reading meanwhile, so that readings arrive strictly in order and
+    // the log keeps whatever has not been handed over yet.
+    virtual bool Delivering() const { return false; }
 };
 
 } // namespace kelvara

@@ -2,6 +2,7 @@
 
 #include "delivery/CalcObjects_uno.h"
 #include "delivery/OfficeConnection_uno.h"
+#include "delivery/OfficePipe.h"
 #include "delivery/OleError.h"
 #include "delivery/UnoError_uno.h"
 
@@ -37,6 +38,7 @@ OfficeOptions officeOptions(const CalcLaunchOptions& options) {
 
 CalcLaunchOptions calcLaunchOptionsFromEnvironment() {
     CalcLaunchOptions options;
+    options.pipeName = officePipeName(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
     if (const char* program = std::getenv("KELVARA_SOFFICE"); program && *program) {
         options.program = program;
     }

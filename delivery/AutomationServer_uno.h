@@ -18,8 +18,9 @@ struct CalcLaunchOptions {
     std::string profileDir;
 };
 
-// The launch options from the environment: KELVARA_SOFFICE names the program and
-// KELVARA_OFFICE_PROFILE a profile folder of its own; otherwise the defaults.
+// The launch options from the environment: the pipe of this desktop session (see
+// officePipeName); KELVARA_SOFFICE names the program and KELVARA_OFFICE_PROFILE a profile
+// folder of its own; otherwise the defaults.
 CalcLaunchOptions calcLaunchOptionsFromEnvironment();
 
 // "Excel.Application" is LibreOffice Calc: each creation starts `soffice --calc` on a

@@ -1,6 +1,7 @@
 #include "delivery/CalcObjects_uno.h"
 
-#include "delivery/CalcViewData.h"
+#include "delivery/CalcDocument_uno.h"
+#include "delivery/CalcInput_uno.h"
 #include "delivery/CellText.h"
 #include "delivery/OleError.h"
 #include "delivery/UnoError_uno.h"
@@ -36,14 +37,6 @@ bool visibilityOf(const std::string& text) {
     }
     throw EOleError(ResultCode::kTypeMismatch,
                     "\"Visible\" takes True or False, not \"" + text + "\"");
-}
-
-Reference<css::sheet::XSpreadsheetView> viewOf(const Reference<css::frame::XModel>& document) {
-    Reference<css::frame::XController> controller = document->getCurrentController();
-    if (!controller.is()) {
-        throw EOleError(ResultCode::kException, "The spreadsheet document has no window");
-    }
-    return Reference<css::sheet::XSpreadsheetView>(controller, UNO_QUERY_THROW);
 }
 
 class CalcSheet : public AutomationObject {
@@ -119,7 +112,9 @@ private:
 
 class CalcApplication : public AutomationObject {
 public:
-    explicit CalcApplication(Office office) : office_(std::move(office)) {}
+    explicit CalcApplication(Office office) : office_(office), input_(std::move(office)) {}
+
+    SpreadsheetInput* input() override { return &input_; }
 
     Variant getProperty(const std::string& member) override {
         if (member == "ActiveWorkbook") {
@@ -147,31 +142,14 @@ public:
 private:
     Reference<css::table::XCell> activeCell() {
         const Reference<css::frame::XModel> document = currentSpreadsheet(*office_);
-        // Calc has taken the keys posted before this call (the key poster waits for
-        // that), but it may finish a key in a later round of its event loop, as a
-        // shortcut runs as a posted command: run it to idle before asking for its cursor.
-        office_->processEventsToIdle();
-        const CellPosition cursor = cursorOf(document);
+        const CellPosition cursor = cellCursorOf(document);
         return unoCall("reading \"ActiveCell\"", [&] {
             return viewOf(document)->getActiveSheet()->getCellByPosition(cursor.column, cursor.row);
         });
     }
 
-    static CellPosition cursorOf(const Reference<css::frame::XModel>& document) {
-        const auto cursor = unoCall("reading \"ActiveCell\"", [&] {
-            Reference<css::frame::XController> controller = document->getCurrentController();
-            const rtl::OUString viewData =
-                controller.is() ? controller->getViewData().get<rtl::OUString>() : rtl::OUString();
-            return cursorOfActiveSheet(
-                rtl::OUStringToOString(viewData, RTL_TEXTENCODING_UTF8).getStr());
-        });
-        if (!cursor) {
-            throw EOleError(ResultCode::kException, "Calc did not tell where its cell cursor is");
-        }
-        return *cursor;
-    }
-
     Office office_;
+    CalcInput input_;
 };
 
 } // namespace

@@ -1,32 +1,204 @@
 #include "delivery/Delivery.h"
 
+#include "capture/InstrumentModel.h"
+#include "capture/NumberText.h"
+#include "common/Exception.h"
+#include "delivery/Keystrokes.h"
+
 namespace kelvara {
+
+namespace {
+
+using Wait = Delivery::Wait;
+
+constexpr Wait kPauseBeforeKey{500};
+// How often a busy spreadsheet is asked again whether it is ready.
+constexpr Wait kBusyPoll{100};
+// Advance() hands the main thread back after about one frame.
+constexpr Wait kFrame{15};
+
+const char kEditingCell[] = "a cell is being edited in the spreadsheet";
+const char kDialogOpen[] = "a dialog is open in the spreadsheet";
+
+} // namespace
 
 Delivery::Delivery(ExcelCommandView view, std::function<int()> enterKeyChoice)
     : Delivery(makeAutomationServer(), makeWindowSystem(), std::move(view),
                std::move(enterKeyChoice)) {}
 
 Delivery::Delivery(std::unique_ptr<AutomationServer> server, std::unique_ptr<WindowSystem> windows,
-                   ExcelCommandView view, std::function<int()> enterKeyChoice,
-                   Keystrokes::Sleep sleep)
+                   ExcelCommandView view, std::function<int()> enterKeyChoice, Clock clock)
     : server_(std::move(server)), windows_(std::move(windows)),
-      automation_(*server_, std::move(view)),
-      keystrokes_(*windows_, std::move(enterKeyChoice), std::move(sleep)) {}
+      automation_(*server_, std::move(view)), enterKeyChoice_(std::move(enterKeyChoice)),
+      clock_(std::move(clock)) {
+    if (!clock_) {
+        clock_ = [] { return std::chrono::steady_clock::now(); };
+    }
+}
 
 void Delivery::PutCellValue(const std::string& value) {
-    automation_.PutCellValue(value);
+    steps_.push_back({Step::Put, value});
 }
 
 void Delivery::SendKey(int moveCode) {
-    keystrokes_.SendKey(moveCode);
+    steps_.push_back({Step::Key, {}, moveCode});
 }
 
 void Delivery::SendKeySequence(const std::string& keys) {
-    keystrokes_.SendKeySequence(keys);
+    for (char digit : keys) {
+        steps_.push_back({Step::Key, {}, StrToInt(std::string(1, digit)), false});
+    }
 }
 
 void Delivery::Beep() {
-    windows_->beep();
+    steps_.push_back({Step::Beep});
+}
+
+std::optional<Wait> Delivery::Advance() {
+    const auto start = clock_();
+    while (!steps_.empty()) {
+        std::optional<Wait> wait;
+        try {
+            wait = runFirstStep();
+        } catch (const Exception& error) {
+            failing_ = true;
+            waitingFor_.clear();
+            if (error.Message() == lastFailure_) {
+                return kRetryInterval;
+            }
+            lastFailure_ = error.Message();
+            throw;
+        }
+        if (wait) {
+            return wait;
+        }
+        steps_.pop_front();
+        failing_ = false;
+        lastFailure_.clear();
+        waitingFor_.clear();
+        if (!steps_.empty() && clock_() - start >= kFrame) {
+            return Wait{0};
+        }
+    }
+    return std::nullopt;
+}
+
+void Delivery::DiscardFailedReading() {
+    if (failing_) {
+        steps_.clear();
+        failing_ = false;
+        lastFailure_.clear();
+        afterTabLineEnd_ = false;
+    }
+}
+
+std::optional<Wait> Delivery::runFirstStep() {
+    Step& step = steps_.front();
+    switch (step.kind) {
+    case Step::Put:
+        return put(step);
+    case Step::Key:
+        return key(step);
+    case Step::Beep:
+        windows_->beep();
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Runs a call on the spreadsheet's own input; a failure is noted by the automation, as
+// failures of its own calls are, before it goes on.
+template <class Call> auto inputCall(ExcelAutomation& automation, Call&& call) {
+    try {
+        return call();
+    } catch (const std::exception& error) {
+        automation.NoteFailure(error);
+        throw;
+    }
+}
+
+} // namespace
+
+std::optional<Wait> Delivery::put(const Step& step) {
+    if (SpreadsheetInput* input = spreadsheetInput()) {
+        if (auto wait = waitForReadyDocument(*input, windows_->windowInFront())) {
+            return wait;
+        }
+    }
+    automation_.PutCellValue(step.value);
+    afterTabLineEnd_ = false;
+    return std::nullopt;
+}
+
+std::optional<Wait> Delivery::key(Step& step) {
+    resolve(step);
+    SpreadsheetInput* input = spreadsheetInput();
+    const FrontWindow front = input ? windows_->windowInFront() : FrontWindow::Unknown;
+    if (input && front != FrontWindow::Other) {
+        if (!step.key) {
+            return std::nullopt;
+        }
+        if (auto wait = waitForReadyDocument(*input, front)) {
+            return wait;
+        }
+        // A dropped key leaves the cursor where it was: the document is held by a
+        // dialog that the window system could not see (another program is in front,
+        // or there is no window system to ask). The key is pressed again later.
+        if (!inputCall(automation_, [&] { return input->pressKey(*step.key); })) {
+            return waitFor(kDialogOpen);
+        }
+        return std::nullopt;
+    }
+    if (step.paused) {
+        if (!step.due) {
+            step.due = clock_() + kPauseBeforeKey;
+        }
+        const auto now = clock_();
+        if (now < *step.due) {
+            return std::chrono::ceil<Wait>(*step.due - now);
+        }
+    }
+    if (step.key) {
+        windows_->postKey(*step.key);
+    }
+    return std::nullopt;
+}
+
+// The key is chosen when the step begins: the Enter Key choice of that moment.
+void Delivery::resolve(Step& step) {
+    if (step.resolved) {
+        return;
+    }
+    step.resolved = true;
+    if (step.moveCode == kMoveLeft && afterTabLineEnd_) {
+        step.paused = false; // not sent, so nothing to pause for
+        return;
+    }
+    step.key = KeyOfMove(step.moveCode, enterKeyChoice_());
+    afterTabLineEnd_ = step.moveCode == kMoveLineEnd && step.key == NavigationKey::Tab;
+}
+
+std::optional<Wait> Delivery::waitForReadyDocument(SpreadsheetInput& input, FrontWindow front) {
+    if (front == FrontWindow::OfficeDialog) {
+        return waitFor(kDialogOpen);
+    }
+    if (inputCall(automation_, [&] { return input.state(); }) ==
+        SpreadsheetInput::State::EditingCell) {
+        return waitFor(kEditingCell);
+    }
+    return std::nullopt;
+}
+
+std::optional<Wait> Delivery::waitFor(const std::string& reason) {
+    waitingFor_ = reason;
+    return kBusyPoll;
+}
+
+SpreadsheetInput* Delivery::spreadsheetInput() const {
+    const Variant& application = automation_.ExcelApp();
+    return application.isEmpty() ? nullptr : application.object()->input();
 }
 
 } // namespace kelvara

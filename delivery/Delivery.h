@@ -3,46 +3,112 @@
 #include "capture/ReadingDelivery.h"
 #include "delivery/AutomationServer.h"
 #include "delivery/ExcelAutomation.h"
-#include "delivery/Keystrokes.h"
+#include "delivery/SpreadsheetInput.h"
 #include "delivery/WindowSystem.h"
 
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kelvara {
 
 // Result delivery as the window uses it: the Excel button, the last step of Start and
-// the ReadingDelivery that the capture engine calls (values into the active cell,
-// navigation keys to the window in front, the beep). Owns the platform back ends.
-// Main thread only.
+// the ReadingDelivery that the capture engine hands its readings to. Owns the platform
+// back ends. Main thread only, and it never makes that thread wait: a reading's values,
+// keys and beep are queued, and Advance() carries them out, in order, as soon as the
+// spreadsheet is ready for each.
+//
+// Keys take one of two roads. Where the spreadsheet takes keys through its own toolkit
+// (Calc), they go to the document whose cursor cell receives the values, unless the
+// window in front belongs to another program, and only while the document is ready: no
+// cell being edited, no dialog open. The document confirms each key, so no pause is
+// needed. Otherwise (Excel, or another program in front) each key of SendKey waits
+// 500 ms, so that the spreadsheet can take the value written before it, and then goes
+// to the window in front.
+//
+// With Tab as the line end, the Left keys that follow a line end are not sent: readings
+// follow one another along the row instead of writing over each other.
 class Delivery : public ReadingDelivery {
 public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    using Wait = std::chrono::milliseconds;
+
+    // How long Advance() waits before it tries a failed step again.
+    static constexpr Wait kRetryInterval{50};
+
     // Over the platform's back ends. `enterKeyChoice` gives the selected index of the
-    // Enter Key group (0 Enter, 1 Tab) whenever a line end is posted.
+    // Enter Key group (0 Enter, 1 Tab) whenever a line end goes out.
     Delivery(ExcelCommandView view, std::function<int()> enterKeyChoice);
-    // Over the given back ends; `sleep` pauses before each SendKey (see Keystrokes).
+    // Over the given back ends and clock (the steady clock by default).
     Delivery(std::unique_ptr<AutomationServer> server, std::unique_ptr<WindowSystem> windows,
-             ExcelCommandView view, std::function<int()> enterKeyChoice,
-             Keystrokes::Sleep sleep = {});
+             ExcelCommandView view, std::function<int()> enterKeyChoice, Clock clock = {});
 
     // The Excel button (see ExcelAutomation::StartExcel).
     void StartExcel() { automation_.StartExcel(); }
     // The last step of Start (see ExcelAutomation::Start).
     void Start() { automation_.Start(); }
 
+    // Queue a value for the active cell, a key of a move code (after its pause), one
+    // key per move-code digit (no pauses; a character that is not a digit throws
+    // EConvertError after the keys before it are queued) and the beep.
     void PutCellValue(const std::string& value) override;
     void SendKey(int moveCode) override;
     void SendKeySequence(const std::string& keys) override;
     void Beep() override;
+    bool Delivering() const override { return !steps_.empty(); }
+
+    // Carries out queued steps, in order, for about one frame at most. Returns how long
+    // to wait before the next call (zero: as soon as possible), or nothing once the
+    // queue is empty. A step that fails stays first, to be tried again after
+    // kRetryInterval; its failure is thrown the first time and whenever its message
+    // changes, so that the operator hears once of each cause.
+    std::optional<Wait> Advance();
+    // Why the first step waits, for the operator ("a cell is being edited in the
+    // spreadsheet"); empty when it does not wait for the spreadsheet.
+    const std::string& WaitingFor() const { return waitingFor_; }
+    // Whether the queue cannot move on by itself: its first step waits for the
+    // spreadsheet or has failed.
+    bool Stalled() const { return Delivering() && (!waitingFor_.empty() || failing_); }
+    // Drops the queued steps if the first one has failed: the reading is given up.
+    void DiscardFailedReading();
 
     const ExcelAutomation& automation() const { return automation_; }
 
 private:
+    struct Step {
+        enum Kind { Put, Key, Beep };
+        Kind kind;
+        std::string value;  // Put
+        int moveCode = 0;   // Key
+        bool paused = true; // Key: waits its pause on the window system's road
+        // Key, once the step has begun: the key it sends (nothing for a code or choice
+        // that sends none), and when its pause ends.
+        bool resolved = false;
+        std::optional<NavigationKey> key;
+        std::optional<std::chrono::steady_clock::time_point> due;
+    };
+
+    std::optional<Wait> runFirstStep();
+    std::optional<Wait> put(const Step& step);
+    std::optional<Wait> key(Step& step);
+    void resolve(Step& step);
+    std::optional<Wait> waitForReadyDocument(SpreadsheetInput& input, FrontWindow front);
+    std::optional<Wait> waitFor(const std::string& reason);
+    SpreadsheetInput* spreadsheetInput() const;
+
     std::unique_ptr<AutomationServer> server_;
     std::unique_ptr<WindowSystem> windows_;
     ExcelAutomation automation_;
-    Keystrokes keystrokes_;
+    std::function<int()> enterKeyChoice_;
+    Clock clock_;
+    std::deque<Step> steps_;
+    bool afterTabLineEnd_ = false;
+    bool failing_ = false;
+    std::string lastFailure_;
+    std::string waitingFor_;
 };
 
 } // namespace kelvara

@@ -21,10 +21,15 @@ template <class Call> void ExcelAutomation::call(Call&& body) {
     try {
         body();
     } catch (const EOleError& error) {
-        if (error.resultCode() == ResultCode::kDisconnected) {
-            view_.setExcelEnabled(true);
-        }
+        NoteFailure(error);
         throw;
+    }
+}
+
+void ExcelAutomation::NoteFailure(const std::exception& failure) {
+    const auto* error = dynamic_cast<const EOleError*>(&failure);
+    if (error && error->resultCode() == ResultCode::kDisconnected) {
+        view_.setExcelEnabled(true);
     }
 }
 

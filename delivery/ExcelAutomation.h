@@ -41,6 +41,10 @@ public:
     // as its value (an empty text as an empty string).
     void PutCellValue(const std::string& text);
 
+    // Takes note of a failure met on the way to the spreadsheet outside these
+    // operations (its keys, its state): a lost spreadsheet enables the Excel button.
+    void NoteFailure(const std::exception& failure);
+
     const Variant& ExcelApp() const { return ExcelApp_; }
     const Variant& Workbook() const { return Workbook_; }
     const Variant& Sheet() const { return Sheet_; }

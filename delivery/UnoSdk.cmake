@@ -9,25 +9,43 @@ set(KELVARA_UNO_INCLUDE_DIR "/usr/include/libreoffice" CACHE PATH "UNO C++ heade
 find_program(KELVARA_CPPUMAKER cppumaker HINTS ${KELVARA_UNO_SDK_DIR}/bin REQUIRED)
 
 set(unoTypes
+  com.sun.star.awt.Key
+  com.sun.star.awt.KeyEvent
   com.sun.star.awt.Toolkit
   com.sun.star.awt.XToolkitExperimental
+  com.sun.star.awt.XToolkitRobot
   com.sun.star.awt.XWindow
+  com.sun.star.beans.NamedValue
   com.sun.star.bridge.UnoUrlResolver
   com.sun.star.bridge.XUnoUrlResolver
+  com.sun.star.configuration.theDefaultProvider
   com.sun.star.connection.NoConnectException
+  com.sun.star.container.XNameAccess
   com.sun.star.frame.Desktop
+  com.sun.star.frame.FeatureStateEvent
   com.sun.star.frame.XController
   com.sun.star.frame.XDesktop2
+  com.sun.star.frame.XDispatch
+  com.sun.star.frame.XDispatchProvider
   com.sun.star.frame.XFrame
   com.sun.star.frame.XModel
+  com.sun.star.frame.XStatusListener
   com.sun.star.lang.DisposedException
+  com.sun.star.lang.XMultiServiceFactory
   com.sun.star.sheet.XSpreadsheet
   com.sun.star.sheet.XSpreadsheetDocument
   com.sun.star.sheet.XSpreadsheetView
   com.sun.star.table.XCell
+  com.sun.star.table.XColumnRowRange
+  com.sun.star.table.XTableColumns
   com.sun.star.text.XTextRange
   com.sun.star.uno.DeploymentException
   com.sun.star.uno.XComponentContext
+  com.sun.star.uno.XWeak
+  com.sun.star.uno.XAggregation
+  com.sun.star.lang.XTypeProvider
+  com.sun.star.util.URLTransformer
+  com.sun.star.util.XURLTransformer
 )
 # One header per listed type is enough as the build's OUTPUT; cppumaker writes the
 # types they depend on beside them.

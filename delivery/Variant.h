@@ -6,6 +6,7 @@
 namespace kelvara {
 
 class AutomationObject;
+class SpreadsheetInput;
 
 // An automation handle: empty, or one counted reference to an object of the
 // spreadsheet application. Copies share the reference; the last one releases it.
@@ -32,6 +33,9 @@ public:
     virtual Variant getProperty(const std::string& member) = 0;
     // Writes property `member` with a text.
     virtual void putProperty(const std::string& member, const std::string& text) = 0;
+    // For an application object whose application takes keys through its own toolkit:
+    // that input. Null when keys go through the window system.
+    virtual SpreadsheetInput* input() { return nullptr; }
 };
 
 } // namespace kelvara

@@ -7,23 +7,31 @@ namespace kelvara {
 // The keys that move the spreadsheet's cursor.
 enum class NavigationKey { Return, Tab, Right, Left };
 
+// What kind of window the user works in.
+enum class FrontWindow {
+    Unknown,      // no window system to ask, or no window has the focus
+    Own,          // a window of this program
+    Office,       // a document window of the office that serves as the spreadsheet
+    OfficeDialog, // a dialog of that office
+    Other,        // a window of another program
+};
+
 // The desktop around the program: the window in front and the bell.
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
 
-    // Finds the window in front and posts one press and one release of `key` to it.
-    // A value written into the spreadsheet after this call lands after the key has
-    // moved the cursor: where keys and values travel by different roads, this waits
-    // (at most about a second) until the window has taken the key. Failures are not
-    // reported.
+    // What the window in front is.
+    virtual FrontWindow windowInFront() = 0;
+    // Finds the window in front and posts one press and one release of `key` to it,
+    // without waiting for the window to handle them. Failures are not reported.
     virtual void postKey(NavigationKey key) = 0;
     // Sounds the simple system beep.
     virtual void beep() = 0;
 };
 
 // The platform's window system (X11 on Linux). Without a display, posts and beeps
-// nothing.
+// nothing and knows no window in front.
 std::unique_ptr<WindowSystem> makeWindowSystem();
 
 } // namespace kelvara

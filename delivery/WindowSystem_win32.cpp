@@ -28,6 +28,16 @@ WPARAM virtualKeyOf(NavigationKey key) {
 
 class Win32WindowSystem : public WindowSystem {
 public:
+    FrontWindow windowInFront() override {
+        const HWND front = ::GetForegroundWindow();
+        if (!front) {
+            return FrontWindow::Unknown;
+        }
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(front, &process);
+        return process == ::GetCurrentProcessId() ? FrontWindow::Own : FrontWindow::Other;
+    }
+
     void postKey(NavigationKey key) override {
         const HWND target = ::GetForegroundWindow();
         ::PostMessageA(target, WM_KEYDOWN, virtualKeyOf(key), kKeyDown);

@@ -1,17 +1,18 @@
 #include "delivery/WindowSystem.h"
 
-#include "delivery/WindowPing_x11.h"
 #include "delivery/WindowProperty_x11.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
+
+#include <cstring>
+#include <unistd.h>
 
 namespace kelvara {
 
 namespace {
-
-constexpr std::chrono::milliseconds kKeyReceiptTimeout{1000};
 
 struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
@@ -55,25 +56,52 @@ KeySym keySymOf(NavigationKey key) {
     return NoSymbol;
 }
 
+// The office names its windows' class after itself: "libreoffice" for documents (and
+// for dialogs on its plain X11 interface), "soffice" for dialogs on its GTK interface.
+bool isOfficeClass(const XClassHint& hint) {
+    for (const char* name : {"libreoffice", "soffice"}) {
+        if (hint.res_name && std::strcmp(hint.res_name, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class X11WindowSystem : public WindowSystem {
 public:
     X11WindowSystem() : display_(XOpenDisplay(nullptr)) {}
+
+    FrontWindow windowInFront() override {
+        if (!display_) {
+            return FrontWindow::Unknown;
+        }
+        IgnoredXErrors ignored(display_.get());
+        const Window front = windowInFrontId();
+        if (front == None) {
+            return FrontWindow::Unknown;
+        }
+        if (isOwnWindow(front)) {
+            return FrontWindow::Own;
+        }
+        if (!isOfficeWindow(front)) {
+            return FrontWindow::Other;
+        }
+        return isDialog(front) ? FrontWindow::OfficeDialog : FrontWindow::Office;
+    }
 
     void postKey(NavigationKey key) override {
         if (!display_) {
             return;
         }
         IgnoredXErrors ignored(display_.get());
-        const Window target = windowInFront();
+        const Window target = windowInFrontId();
         if (target == None) {
             return;
         }
         const KeyCode code = XKeysymToKeycode(display_.get(), keySymOf(key));
         sendKeyEvent(target, KeyPress, code);
         sendKeyEvent(target, KeyRelease, code);
-        // The spreadsheet takes values by another road than keys: the next value must
-        // not overtake this key, so wait until the window has taken it.
-        pingWindow(display_.get(), target, kKeyReceiptTimeout);
+        XFlush(display_.get());
     }
 
     void beep() override {
@@ -86,7 +114,7 @@ public:
 private:
     // The window that the user works in: the window manager's active window when it
     // names one, otherwise the window with the keyboard focus.
-    Window windowInFront() {
+    Window windowInFrontId() {
         if (const Window active = activeWindow(); active != None) {
             return active;
         }
@@ -101,6 +129,28 @@ private:
         return singleItemProperty(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW",
                                   XA_WINDOW)
             .value_or(None);
+    }
+
+    bool isOwnWindow(Window window) {
+        const auto pid = singleItemProperty(display_.get(), window, "_NET_WM_PID", XA_CARDINAL);
+        return pid && static_cast<pid_t>(*pid) == getpid();
+    }
+
+    bool isOfficeWindow(Window window) {
+        XClassHint hint{};
+        if (!XGetClassHint(display_.get(), window, &hint)) {
+            return false;
+        }
+        const bool office = isOfficeClass(hint);
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        return office;
+    }
+
+    // Dialogs stand above the window they belong to.
+    bool isDialog(Window window) {
+        Window owner = None;
+        return XGetTransientForHint(display_.get(), window, &owner) && owner != None;
     }
 
     // Synthetic key events go straight to the target, in order; XTest would route them

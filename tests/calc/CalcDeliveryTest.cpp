@@ -1,18 +1,20 @@
 // Delivery into a real LibreOffice Calc: on a private X display with a window manager,
-// with a fresh office profile, and the cells read back through python3-uno.
+// with a fresh office profile, and the cells read back through python3-uno. The office
+// runs on the interface that SAL_USE_VCLPLUGIN names (x11 "gen" or "gtk3"); the suite
+// runs once for each.
 #include "TestProcess.h"
 #include "VirtualDesktop.h"
 #include "capture/InstrumentModel.h"
 #include "capture/ReadingCapture.h"
 #include "delivery/AutomationServer_uno.h"
 #include "delivery/Delivery.h"
-#include "delivery/Keystrokes.h"
 #include "delivery/OleError.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace kelvara {
 namespace {
@@ -56,6 +58,31 @@ struct CalcSession {
         endOffices();
         delivery.reset();
         std::filesystem::remove_all(profile);
+    }
+
+    // Carries out what the delivery has queued, as the window's timer does; false if
+    // it does not get there within `timeout`. Failures propagate.
+    bool deliver(std::chrono::seconds timeout = std::chrono::seconds(20)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (const auto wait = delivery->Advance()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(*wait);
+        }
+        return true;
+    }
+
+    // The operator at the office's window: its keys typed with XTest ("ctrl+1" opens
+    // Format Cells, "a", "Escape" ...), with the office's document window in front.
+    void operatorTypes(const Lines& keys) {
+        const std::string window = test::runProgram(
+            {"xdotool", "search", "--onlyvisible", "--name", "LibreOffice Calc$"});
+        test::runProgram({"xdotool", "windowactivate", "--sync", window.substr(0, window.find('\n'))});
+        Lines argv = {"xdotool", "key", "--delay", "50"};
+        argv.insert(argv.end(), keys.begin(), keys.end());
+        test::runProgram(argv);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
 
     // What tools/calc/calc_cells.py answers about the office.
@@ -112,12 +139,14 @@ protected:
         s.calc({"reset"});
     }
 
-    // Feeds the lines to a fresh capture engine as an instrument would, one tick each.
+    // Feeds the lines to a fresh capture engine as an instrument would, one tick each,
+    // each reading delivered before the next tick.
     void measure(const Lines& lines, int model, int colour = kColorDirect) {
         ReadingCapture capture("Kelvara");
         for (const std::string& line : lines) {
             capture.PacketReceived(line + "\r\n", model);
             ASSERT_EQ(capture.Timing(model, colour, delivery), TickOutcome::Dispatched) << line;
+            ASSERT_TRUE(s.deliver()) << line;
         }
     }
 };
@@ -136,6 +165,7 @@ TEST_F(CalcDeliveryTest, StartExcelLaunchesCalcAndShowsIt) {
     s.calc({"hide"});
     ASSERT_EQ(s.calc({"shown"}), "hidden\n");
     delivery.PutCellValue("1");
+    ASSERT_TRUE(s.deliver());
     EXPECT_EQ(s.calc({"shown"}), "visible\n");
 }
 
@@ -199,29 +229,71 @@ TEST_F(CalcDeliveryTest, OnlyNumbersBecomeNumbersAndFormulasStayText) {
         delivery.PutCellValue(value);
         delivery.SendKey(kMoveLineEnd);
     }
+    ASSERT_TRUE(s.deliver());
 
     EXPECT_EQ(s.calc({"cells", "A1:A7"}), "A1 TEXT =1+1\nA2 TEXT @SUM(1;2)\nA3 TEXT -A1\n"
                                           "A4 TEXT +A1\nA5 EMPTY\nA6 NUMBER 0.45\nA7 TEXT 1,5\n");
 }
 
-// Without the pause before each key, a value follows its key at once: it must still
-// wait until Calc has taken the key, however busy the machine.
+// Forty values queued at once: each lands in its own cell, since every key is confirmed
+// by the office before the next value is written.
 TEST_F(CalcDeliveryTest, ValuesNeverOvertakeTheKeysBeforeThem) {
-    auto windows = makeWindowSystem();
-    Keystrokes keys(
-        *windows, [] { return 0; }, [](std::chrono::milliseconds) {});
     std::string expected;
     for (int row = 1; row <= 10; ++row) {
         for (char column = 'A'; column <= 'D'; ++column) {
             const std::string number = std::to_string(row * 10 + (column - 'A'));
             delivery.PutCellValue(number);
-            keys.SendKey(column == 'D' ? kMoveLineEnd : kMoveRight);
+            delivery.SendKey(column == 'D' ? kMoveLineEnd : kMoveRight);
             expected += column + std::to_string(row) + " NUMBER " + number + ".0\n";
         }
-        keys.SendKeySequence("222");
+        delivery.SendKeySequence("222");
     }
+    ASSERT_TRUE(s.deliver());
     EXPECT_EQ(s.calc({"cells", "A1:D10"}), expected);
     EXPECT_EQ(s.calc({"cursor"}), "$Sheet1.$A$11\n");
+}
+
+// The operator is busy in the office when a reading comes: nothing is written or moved
+// meanwhile, the status says why, and the reading lands, complete, once the office is
+// ready again.
+TEST_F(CalcDeliveryTest, AReadingWaitsWhileTheOfficeIsBusy) {
+    struct Case {
+        const char* name;
+        Lines busy;    // what the operator types first
+        Lines done;    // and to end it
+        const char* waitingFor;
+        std::string cells; // A1:D2 afterwards
+    };
+    const Case cases[] = {
+        {"Format Cells open", {"ctrl+1"}, {"Escape"}, "a dialog is open in the spreadsheet",
+         "A1 NUMBER 0.45\nB1 NUMBER 0.78\nC1 NUMBER 1.45\nD1 NUMBER 0.12\n"
+         "A2 EMPTY\nB2 EMPTY\nC2 EMPTY\nD2 EMPTY\n"},
+        // The operator's own text goes into A1 with Enter; the reading follows it.
+        {"a cell being edited", {"x", "y"}, {"Return"}, "a cell is being edited in the spreadsheet",
+         "A1 TEXT xy\nB1 EMPTY\nC1 EMPTY\nD1 EMPTY\n"
+         "A2 NUMBER 0.45\nB2 NUMBER 0.78\nC2 NUMBER 1.45\nD2 NUMBER 0.12\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.calc({"reset"});
+        s.operatorTypes(c.busy);
+        ReadingCapture capture("Kelvara");
+        capture.PacketReceived(" 0.12  0.45  0.78  1.45\r\n", kXRiteAll);
+        ASSERT_EQ(capture.Timing(kXRiteAll, kColorDirect, delivery), TickOutcome::Dispatched);
+        for (int i = 0; i < 5; ++i) {
+            const auto wait = delivery.Advance();
+            ASSERT_TRUE(wait);
+            std::this_thread::sleep_for(*wait);
+        }
+        EXPECT_EQ(delivery.WaitingFor(), c.waitingFor);
+        EXPECT_TRUE(delivery.Stalled());
+        const std::string untouched = s.calc({"cells", "B1:D1"});
+        EXPECT_EQ(untouched, "B1 EMPTY\nC1 EMPTY\nD1 EMPTY\n");
+
+        s.operatorTypes(c.done);
+        ASSERT_TRUE(s.deliver());
+        EXPECT_EQ(s.calc({"cells", "A1:D2"}), c.cells);
+    }
 }
 
 // An office without a spreadsheet: the value fails with a plain reason; Excel then
@@ -232,6 +304,7 @@ TEST_F(CalcDeliveryTest, WithoutASpreadsheetTheErrorSaysSoAndExcelOpensOne) {
     s.calc({"close"});
     try {
         delivery.PutCellValue("1.5");
+        s.deliver();
         FAIL() << "the value went nowhere without an error";
     } catch (const EOleError& error) {
         EXPECT_EQ(error.Message(), "No spreadsheet document is open in LibreOffice");
@@ -240,7 +313,7 @@ TEST_F(CalcDeliveryTest, WithoutASpreadsheetTheErrorSaysSoAndExcelOpensOne) {
     delivery.StartExcel();
     EXPECT_EQ(s.server->runningProcessIds(), offices);
     s.calc({"reset"});
-    delivery.PutCellValue("1.5");
+    ASSERT_TRUE(s.deliver());
     EXPECT_EQ(s.calc({"cells", "A1"}), "A1 NUMBER 1.5\n");
 }
 
@@ -269,13 +342,14 @@ class OfficeLossTest : public CalcDeliveryTest, public ::testing::WithParamInter
 
 // Runs last: each case ends the office in the middle of a run, and the next one's
 // SetUp launches it again.
-TEST_P(OfficeLossTest, TheLineFailsOnceAndValuesFlowAgainAfterExcel) {
+TEST_P(OfficeLossTest, TheReadingFailsOnceAndLandsAfterExcel) {
     ReadingCapture capture("Kelvara");
     auto reading = [&](const std::string& line) {
         capture.PacketReceived(line + "\r\n", kMacbethRd918);
     };
     reading("   1.111");
     ASSERT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::Dispatched);
+    ASSERT_TRUE(s.deliver());
 
     GetParam().lose(s);
     s.endOffices();
@@ -283,24 +357,30 @@ TEST_P(OfficeLossTest, TheLineFailsOnceAndValuesFlowAgainAfterExcel) {
     s.excelEnabled.clear();
 
     reading("   2.222");
+    ASSERT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::Dispatched);
     try {
-        capture.Timing(kMacbethRd918, kColorDirect, delivery);
+        s.deliver();
         FAIL() << "the value went nowhere without an error";
     } catch (const EOleError& error) {
         EXPECT_EQ(error.resultCode(), ResultCode::kDisconnected);
         EXPECT_NE(error.Message().find("closed"), std::string::npos) << error.Message();
         EXPECT_NE(error.Message().find("DisposedException"), std::string::npos) << error.Message();
     }
-    // The line is retried every tick, without a second message.
-    EXPECT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::FailedQuietly);
-    EXPECT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::FailedQuietly);
-    // Every failed tick finds the office gone and keeps the Excel button enabled.
+    // The failed step is tried again, without a second message, and the next reading
+    // waits behind it.
+    EXPECT_EQ(delivery.Advance(), Delivery::kRetryInterval);
+    EXPECT_EQ(delivery.Advance(), Delivery::kRetryInterval);
+    reading("   3.333");
+    EXPECT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::Waiting);
+    // Every failed try finds the office gone and keeps the Excel button enabled.
     EXPECT_EQ(s.excelEnabled, std::vector<bool>(3, true));
 
     delivery.StartExcel();
     delivery.Start();
+    ASSERT_TRUE(s.deliver());
     EXPECT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::Dispatched);
-    EXPECT_EQ(s.calc({"cells", "A1:A2"}), "A1 NUMBER 2.222\nA2 EMPTY\n");
+    ASSERT_TRUE(s.deliver());
+    EXPECT_EQ(s.calc({"cells", "A1:A3"}), "A1 NUMBER 2.222\nA2 NUMBER 3.333\nA3 EMPTY\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Calc, OfficeLossTest, ::testing::ValuesIn(kOfficeLosses),

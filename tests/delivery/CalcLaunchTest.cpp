@@ -1,4 +1,5 @@
 #include "delivery/AutomationServer_uno.h"
+#include "delivery/OfficePipe.h"
 #include "delivery/OleError.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,26 @@ TEST(CalcLaunchTest, OnlyExcelIsRegistered) {
         FAIL() << "Word.Application was created";
     } catch (const EOleError& error) {
         EXPECT_EQ(error.resultCode(), ResultCode::kClassNotRegistered);
+    }
+}
+
+// Each desktop session has an office of its own: the pipe follows the display.
+TEST(CalcLaunchTest, EachDisplayHasAPipeOfItsOwn) {
+    struct Case {
+        const char* x11;
+        const char* wayland;
+        const char* pipe;
+    };
+    const Case cases[] = {
+        {":0", nullptr, "kelvara-0"},
+        {":1", "wayland-0", "kelvara-1"},
+        {"", "wayland-1", "kelvara-wayland-1"},
+        {"localhost:10.0", nullptr, "kelvara-localhost_10.0"},
+        {"/tmp/launch-x/org.x:0", nullptr, "kelvara-_tmp_launch-x_org.x_0"},
+        {nullptr, nullptr, "kelvara-none"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(officePipeName(c.x11, c.wayland), c.pipe);
     }
 }
 

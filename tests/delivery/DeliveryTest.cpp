@@ -9,61 +9,212 @@ namespace kelvara {
 namespace {
 
 using Calls = std::vector<std::string>;
+using State = SpreadsheetInput::State;
 
-// The window's delivery as the capture engine drives it: each value is written into the
-// cell active at that moment before its key moves on, and every key waits its pause.
-TEST(DeliveryTest, AFourColourReadingGoesValueByValueWithItsKeys) {
-    CallLog log;
-    int enterKeyChoice = 1;
-    Delivery delivery(
-        std::make_unique<RecordingServer>(log), std::make_unique<RecordingWindowSystem>(log),
-        {[](const std::string&) {}, [](bool) {}}, [&] { return enterKeyChoice; },
-        recordingSleep(log));
-    delivery.StartExcel();
-    log.calls.clear();
+// "X-Rite 3Color": three values along a row, then the line end and two Lefts.
+const char kThreeColours[] = " 1.45  0.12  0.45";
 
-    DispatchReading("  1.45  0.12  0.45  0.78", kMacbethRd1151pb, kColorCmyk, delivery);
-    delivery.Beep();
-
-    const Calls put1 = {"app#1 put Visible=True", "app#1 get ActiveCell",
-                        "ActiveCell#1 put Value=0.12"};
-    Calls expected = put1;
-    for (const char* step : {"sleep 500",
-                             "key Right",
-                             "app#1 put Visible=True",
-                             "app#1 get ActiveCell",
-                             "ActiveCell#2 put Value=0.45",
-                             "sleep 500",
-                             "key Right",
-                             "app#1 put Visible=True",
-                             "app#1 get ActiveCell",
-                             "ActiveCell#3 put Value=0.78",
-                             "sleep 500",
-                             "key Right",
-                             "app#1 put Visible=True",
-                             "app#1 get ActiveCell",
-                             "ActiveCell#4 put Value=1.45",
-                             "sleep 500",
-                             "key Tab",
-                             "sleep 500",
-                             "key Left",
-                             "sleep 500",
-                             "key Left",
-                             "sleep 500",
-                             "key Left",
-                             "beep"}) {
-        expected.push_back(step);
-    }
-    EXPECT_EQ(log.calls, expected);
+Calls put(int cell, const std::string& value) {
+    const std::string name = "ActiveCell#" + std::to_string(cell);
+    return {"app#1 put Visible=True", "app#1 get ActiveCell", name + " put Value=" + value};
 }
 
-TEST(DeliveryTest, AValueThatFailsPostsNoKey) {
-    CallLog log;
-    Delivery delivery(
-        std::make_unique<RecordingServer>(log), std::make_unique<RecordingWindowSystem>(log),
-        {[](const std::string&) {}, [](bool) {}}, [] { return 0; }, recordingSleep(log));
+Calls operator+(Calls calls, const Calls& more) {
+    calls.insert(calls.end(), more.begin(), more.end());
+    return calls;
+}
 
-    EXPECT_THROW(DispatchReading("   1.234", kMacbethRd918, kColorDirect, delivery), EOleError);
+// A delivery over recording back ends with the spreadsheet launched. With `input`, the
+// spreadsheet takes keys through its own toolkit, as Calc does.
+struct Fixture {
+    CallLog log;
+    RecordingInput input{log};
+    FrontWindow front = FrontWindow::Office;
+    int enterKeyChoice = 0;
+    ManualClock clock;
+    Delivery delivery;
+
+    explicit Fixture(bool withInput)
+        : delivery(std::make_unique<RecordingServer>(log, withInput ? &input : nullptr),
+                   std::make_unique<RecordingWindowSystem>(log, &front),
+                   {[](const std::string&) {}, [](bool) {}}, [this] { return enterKeyChoice; },
+                   clock.clock()) {
+        delivery.StartExcel();
+        log.calls.clear();
+    }
+
+    Calls deliver(const std::string& line, int model) {
+        DispatchReading(line, model, kColorDirect, delivery);
+        delivery.Beep();
+        EXPECT_TRUE(delivery.Delivering());
+        deliverAll(delivery, clock, log);
+        EXPECT_FALSE(delivery.Delivering());
+        return log.calls;
+    }
+};
+
+// Each value lands before its key moves on, in the table's order. Posted keys wait
+// their pause; keys through the spreadsheet's own input need none, since it confirms
+// each. With Tab as the line end, no Left follows it.
+TEST(DeliveryTest, AReadingGoesValueByValueWithItsKeys) {
+    struct Case {
+        const char* road;
+        bool withInput;
+        FrontWindow front;
+        int enterKeyChoice;
+        Calls calls;
+    };
+    const Calls posted = put(1, "1.45") + Calls{"wait 500", "key Right"} + put(2, "0.12") +
+                         Calls{"wait 500", "key Right"} + put(3, "0.45");
+    const Calls pressed = put(1, "1.45") + Calls{"press Right"} + put(2, "0.12") +
+                          Calls{"press Right"} + put(3, "0.45");
+    const Case cases[] = {
+        {"posted, Enter", false, FrontWindow::Other, 0,
+         posted + Calls{"wait 500", "key Return", "wait 500", "key Left", "wait 500", "key Left",
+                        "beep"}},
+        {"posted, Tab", false, FrontWindow::Other, 1, posted + Calls{"wait 500", "key Tab", "beep"}},
+        {"posted, the program's own window in front", false, FrontWindow::Own, 0,
+         posted + Calls{"wait 500", "key Return", "wait 500", "key Left", "wait 500", "key Left",
+                        "beep"}},
+        {"office, Enter", true, FrontWindow::Office, 0,
+         pressed + Calls{"press Return", "press Left", "press Left", "beep"}},
+        {"office, Tab", true, FrontWindow::Office, 1, pressed + Calls{"press Tab", "beep"}},
+        {"office, the program's own window in front", true, FrontWindow::Own, 0,
+         pressed + Calls{"press Return", "press Left", "press Left", "beep"}},
+        {"office, no window system", true, FrontWindow::Unknown, 0,
+         pressed + Calls{"press Return", "press Left", "press Left", "beep"}},
+        {"office, another program in front", true, FrontWindow::Other, 1,
+         posted + Calls{"wait 500", "key Tab", "beep"}},
+    };
+    for (const Case& c : cases) {
+        Fixture f(c.withInput);
+        f.front = c.front;
+        f.enterKeyChoice = c.enterKeyChoice;
+        EXPECT_EQ(f.deliver(kThreeColours, kXRite3Color), c.calls) << c.road;
+    }
+}
+
+// "X-Rite 504 All" ends with a key sequence; SendKey(4) pauses and posts nothing.
+TEST(DeliveryTest, KeySequencesGoWithoutPausesAndCodesWithoutAKeyPostNothing) {
+    Fixture f(false);
+    f.delivery.SendKey(4);
+    f.delivery.SendKeySequence("3190");
+    f.delivery.SendKey(-1);
+    deliverAll(f.delivery, f.clock, f.log);
+    EXPECT_EQ(f.log.calls, (Calls{"wait 500", "key Tab", "key Right", "key Return", "wait 500"}));
+
+    f.log.calls.clear();
+    try {
+        f.delivery.SendKeySequence("01x2");
+        ADD_FAILURE() << "no conversion error";
+    } catch (const EConvertError& error) {
+        EXPECT_EQ(error.Message(), "'x' is not a valid integer value");
+    }
+    deliverAll(f.delivery, f.clock, f.log);
+    EXPECT_EQ(f.log.calls, (Calls{"key Return", "key Right"}));
+}
+
+TEST(DeliveryTest, TheEnterKeyChoiceIsReadWhenTheLineEndGoesOut) {
+    Fixture f(true);
+    f.delivery.SendKey(kMoveLineEnd);
+    f.enterKeyChoice = 1;
+    f.delivery.SendKeySequence("00");
+    deliverAll(f.delivery, f.clock, f.log);
+    f.enterKeyChoice = 0;
+    f.delivery.SendKey(kMoveLineEnd);
+    deliverAll(f.delivery, f.clock, f.log);
+    EXPECT_EQ(f.log.calls, (Calls{"press Tab", "press Tab", "press Tab", "press Return"}));
+}
+
+// While a cell is being edited or a dialog is open, nothing is written or pressed; the
+// reading goes on, complete and in order, once the spreadsheet is ready again.
+TEST(DeliveryTest, ABusySpreadsheetHoldsTheReadingUntilItIsReady) {
+    Fixture f(true);
+    f.input.states = {State::EditingCell, State::EditingCell};
+    f.input.taken = {true, false, false};
+
+    DispatchReading(kThreeColours, kXRite3Color, kColorDirect, f.delivery);
+    EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(100));
+    EXPECT_EQ(f.delivery.WaitingFor(), "a cell is being edited in the spreadsheet");
+    EXPECT_TRUE(f.delivery.Stalled());
+    EXPECT_TRUE(f.log.calls.empty());
+
+    f.front = FrontWindow::OfficeDialog;
+    f.input.states.clear();
+    EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(100));
+    EXPECT_EQ(f.delivery.WaitingFor(), "a dialog is open in the spreadsheet");
+    EXPECT_TRUE(f.log.calls.empty());
+
+    // A dialog that the window system cannot see: the document drops the key.
+    f.front = FrontWindow::Unknown;
+    deliverAll(f.delivery, f.clock, f.log);
+    const Calls expected = put(1, "1.45") + Calls{"press Right"} + put(2, "0.12") +
+                           Calls{"dropped Right", "wait 100", "dropped Right", "wait 100",
+                                 "press Right"} +
+                           put(3, "0.45") + Calls{"press Return", "press Left", "press Left"};
+    EXPECT_EQ(f.log.calls, expected);
+    EXPECT_EQ(f.delivery.WaitingFor(), "");
+    EXPECT_FALSE(f.delivery.Delivering());
+}
+
+// A failed step stays first and is tried again: nothing is written twice and nothing
+// skipped. The operator hears once of each cause.
+TEST(DeliveryTest, AFailedStepIsRetriedAndReportedOncePerCause) {
+    Fixture f(false);
+    f.front = FrontWindow::Other;
+    DispatchReading(kThreeColours, kXRite3Color, kColorDirect, f.delivery);
+    f.delivery.Beep();
+    deliverAll(f.delivery, f.clock, f.log, 1); // the first value and its pause
+    ASSERT_EQ(f.log.calls, put(1, "1.45") + Calls{"wait 500"});
+
+    f.log.failures["app#1 put Visible=True"] = ResultCode::kException;
+    EXPECT_THROW(f.delivery.Advance(), EOleError); // the Right, then the second value
+    EXPECT_EQ(f.delivery.Advance(), Delivery::kRetryInterval);
+    EXPECT_EQ(f.delivery.Advance(), Delivery::kRetryInterval);
+    EXPECT_TRUE(f.delivery.Stalled());
+    f.log.failures.clear();
+    f.log.failures["app#1 get ActiveCell"] = ResultCode::kDisconnected;
+    EXPECT_THROW(f.delivery.Advance(), EOleError); // a new cause
+    EXPECT_EQ(f.delivery.Advance(), Delivery::kRetryInterval);
+
+    f.log.failures.clear();
+    deliverAll(f.delivery, f.clock, f.log);
+    // The second cause fails after "Visible", in both of its tries.
+    const Calls expected = put(1, "1.45") + Calls{"wait 500", "key Right"} +
+                           Calls{"app#1 put Visible=True", "app#1 put Visible=True"} +
+                           put(2, "0.12") +
+                           Calls{"wait 500", "key Right"} + put(3, "0.45") +
+                           Calls{"wait 500", "key Return", "wait 500", "key Left", "wait 500",
+                                 "key Left", "beep"};
+    EXPECT_EQ(f.log.calls, expected);
+}
+
+TEST(DeliveryTest, ResetGivesUpOnlyAReadingThatFailed) {
+    Fixture f(true);
+    DispatchReading(kThreeColours, kXRite3Color, kColorDirect, f.delivery);
+    f.input.states = {State::EditingCell};
+    f.delivery.Advance();
+    f.delivery.DiscardFailedReading();
+    EXPECT_TRUE(f.delivery.Delivering()) << "a reading that waits is kept";
+
+    f.log.failures["app#1 put Visible=True"] = ResultCode::kException;
+    EXPECT_THROW(f.delivery.Advance(), EOleError);
+    f.delivery.DiscardFailedReading();
+    EXPECT_FALSE(f.delivery.Delivering());
+    EXPECT_FALSE(f.delivery.Stalled());
+}
+
+// Before Excel is launched there is no spreadsheet to ask: the value fails at its first
+// call and no key goes out.
+TEST(DeliveryTest, AValueBeforeTheLaunchFailsAndPostsNoKey) {
+    CallLog log;
+    ManualClock clock;
+    Delivery delivery(std::make_unique<RecordingServer>(log),
+                      std::make_unique<RecordingWindowSystem>(log),
+                      {[](const std::string&) {}, [](bool) {}}, [] { return 0; }, clock.clock());
+
+    DispatchReading("   1.234", kMacbethRd918, kColorDirect, delivery);
+    EXPECT_THROW(delivery.Advance(), EOleError);
     EXPECT_TRUE(log.calls.empty());
 }
 

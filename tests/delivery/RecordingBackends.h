@@ -1,12 +1,15 @@
 #pragma once
 
 #include "delivery/AutomationServer.h"
+#include "delivery/Delivery.h"
 #include "delivery/OleError.h"
+#include "delivery/SpreadsheetInput.h"
 #include "delivery/Variant.h"
 #include "delivery/WindowSystem.h"
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,7 +21,8 @@ namespace kelvara {
 //   "create Excel.Application"        -> the new object is "app#1"
 //   "app#1 get ActiveCell"            -> the answer is "ActiveCell#1", then "#2", ...
 //   "ActiveCell#1 put Value=1.23"
-//   "sleep 500", "key Return", "beep"
+//   "wait 500", "key Return", "beep"       (keys posted to the window in front)
+//   "press Right", "dropped Right"          (keys through the spreadsheet's own input)
 // A call whose text is in `failures` throws EOleError with that code and is not logged.
 struct CallLog {
     std::vector<std::string> calls;
@@ -36,9 +40,42 @@ struct CallLog {
     }
 };
 
+inline const char* keyName(NavigationKey key) {
+    static const char* const names[] = {"Return", "Tab", "Right", "Left"};
+    return names[static_cast<int>(key)];
+}
+
+// A spreadsheet that takes keys through its own toolkit, as Calc does. It answers
+// state() from `states` and pressKey() from `taken`, front first, then Ready and true.
+struct RecordingInput : SpreadsheetInput {
+    explicit RecordingInput(CallLog& log) : log(log) {}
+
+    State state() override {
+        if (states.empty()) {
+            return State::Ready;
+        }
+        const State next = states.front();
+        states.pop_front();
+        return next;
+    }
+    bool pressKey(NavigationKey key) override {
+        const bool took = taken.empty() || taken.front();
+        if (!taken.empty()) {
+            taken.pop_front();
+        }
+        log.record(std::string(took ? "press " : "dropped ") + keyName(key));
+        return took;
+    }
+
+    CallLog& log;
+    std::deque<State> states;
+    std::deque<bool> taken;
+};
+
 class RecordingObject : public AutomationObject {
 public:
-    RecordingObject(CallLog& log, std::string name) : log_(log), name_(std::move(name)) {}
+    RecordingObject(CallLog& log, std::string name, SpreadsheetInput* input = nullptr)
+        : log_(log), name_(std::move(name)), input_(input) {}
 
     Variant getProperty(const std::string& member) override {
         log_.record(name_ + " get " + member);
@@ -47,36 +84,41 @@ public:
     void putProperty(const std::string& member, const std::string& text) override {
         log_.record(name_ + " put " + member + "=" + text);
     }
+    SpreadsheetInput* input() override { return input_; }
     const std::string& name() const { return name_; }
 
 private:
     CallLog& log_;
     std::string name_;
+    SpreadsheetInput* input_;
 };
 
+// Creates application objects; with an `input`, they take keys through it, as Calc does.
 class RecordingServer : public AutomationServer {
 public:
-    explicit RecordingServer(CallLog& log) : log_(log) {}
+    explicit RecordingServer(CallLog& log, SpreadsheetInput* input = nullptr)
+        : log_(log), input_(input) {}
     Variant createObject(const std::string& progId) override {
         log_.record("create " + progId);
-        return Variant(std::make_shared<RecordingObject>(log_, log_.newName("app")));
+        return Variant(std::make_shared<RecordingObject>(log_, log_.newName("app"), input_));
     }
 
 private:
     CallLog& log_;
+    SpreadsheetInput* input_;
 };
 
 class RecordingWindowSystem : public WindowSystem {
 public:
-    explicit RecordingWindowSystem(CallLog& log) : log_(log) {}
-    void postKey(NavigationKey key) override {
-        static const char* const names[] = {"Return", "Tab", "Right", "Left"};
-        log_.record(std::string("key ") + names[static_cast<int>(key)]);
-    }
+    explicit RecordingWindowSystem(CallLog& log, const FrontWindow* front = nullptr)
+        : log_(log), front_(front) {}
+    FrontWindow windowInFront() override { return front_ ? *front_ : FrontWindow::Other; }
+    void postKey(NavigationKey key) override { log_.record(std::string("key ") + keyName(key)); }
     void beep() override { log_.record("beep"); }
 
 private:
     CallLog& log_;
+    const FrontWindow* front_;
 };
 
 // The name of the recorded object a handle holds, or "empty".
@@ -87,11 +129,36 @@ inline std::string nameOf(const Variant& handle) {
     return static_cast<RecordingObject*>(handle.object())->name();
 }
 
-// A pause that only records its length.
-inline auto recordingSleep(CallLog& log) {
-    return [&log](std::chrono::milliseconds pause) {
-        log.record("sleep " + std::to_string(pause.count()));
+// A clock that stands still until a test moves it.
+struct ManualClock {
+    std::chrono::steady_clock::time_point now{};
+    Delivery::Clock clock() {
+        return [this] { return now; };
+    }
+};
+
+// A clock on which every pause has passed by the next look: for windows whose timers
+// should not wait.
+inline Delivery::Clock hurriedClock() {
+    return [now = std::chrono::steady_clock::time_point{}]() mutable {
+        return now += std::chrono::seconds(1);
     };
+}
+
+// Carries out everything queued, as the window's delivery timer does, recording each
+// wait for the spreadsheet or a pause as "wait N" and moving the clock on by it.
+// Failures propagate. Gives up after `rounds`.
+inline void deliverAll(Delivery& delivery, ManualClock& clock, CallLog& log, int rounds = 100) {
+    for (int round = 0; round < rounds; ++round) {
+        const auto wait = delivery.Advance();
+        if (!wait) {
+            return;
+        }
+        if (wait->count() > 0) {
+            log.record("wait " + std::to_string(wait->count()));
+            clock.now += *wait;
+        }
+    }
 }
 
 } // namespace kelvara

@@ -21,6 +21,13 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
+QString joined(const Calls& calls) {
+    QStringList texts;
+    for (const std::string& call : calls)
+        texts << QString::fromStdString(call);
+    return texts.join(QStringLiteral(" | "));
+}
+
 bool contains(const Calls& calls, const std::string& call) {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
@@ -47,7 +54,6 @@ private slots:
         const Calls expected = {"app#1 put Visible=True",
                                 "app#1 get ActiveCell",
                                 "ActiveCell#1 put Value= 1.45",
-                                "sleep 500",
                                 "key Return",
                                 "beep"};
         QCOMPARE(calls_.calls, expected);
@@ -59,7 +65,7 @@ private slots:
         CallLog calls;
         TMainForm::DeliveryBackEnds backEnds{std::make_unique<RecordingServer>(calls),
                                              std::make_unique<RecordingWindowSystem>(calls),
-                                             recordingSleep(calls)};
+                                             hurriedClock()};
         InstrumentLine line;
         MessageBoxRecorder recorder;
         TMainForm form(std::move(backEnds));
@@ -73,21 +79,57 @@ private slots:
         QVERIFY(calls.calls.empty());
     }
 
-    void aFailingLineIsShownOnceAndDeliveredWhenTheSpreadsheetIsBack() {
+    // The reading waits at its failed step, and the next one waits behind it; the beep
+    // sounds once the reading is in.
+    void aFailingReadingIsShownOnceAndDeliveredWhenTheSpreadsheetIsBack() {
         InstrumentLine line;
         QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
         MessageBoxRecorder recorder;
+        calls_.calls.clear();
         calls_.failures["app#1 put Visible=True"] = ResultCode::kException;
-        line.send(QByteArray("D   1.45\r\n"));
+        line.send(QByteArray("D   1.45\r\nD   1.50\r\n"));
         QTRY_COMPARE_WITH_TIMEOUT(recorder.boxes.size(), 1, 10000);
-        QTest::qWait(300); // several more ticks try the line again
+        QTest::qWait(300); // the failed step is tried again meanwhile
         QCOMPARE(recorder.boxes.size(), 1);
-        QCOMPARE(form_->Capture().LineIndex(), 1);
+        QCOMPARE(form_->Capture().LineIndex(), 2);
+        QVERIFY(!contains(calls_.calls, "beep"));
 
         calls_.failures.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(contains(calls_.calls, "beep"), 10000);
-        QVERIFY(contains(calls_.calls, "ActiveCell#1 put Value= 1.45"));
-        QCOMPARE(form_->Capture().LineIndex(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(form_->Capture().LineIndex(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(std::count(calls_.calls.begin(), calls_.calls.end(), "beep"),
+                                  std::ptrdiff_t(2), 10000);
+        const Calls expected = {"app#1 put Visible=True", "app#1 get ActiveCell",
+                                "ActiveCell#1 put Value= 1.45", "key Return", "beep",
+                                "app#1 put Visible=True", "app#1 get ActiveCell",
+                                "ActiveCell#2 put Value= 1.50", "key Return", "beep"};
+        QCOMPARE(joined(calls_.calls), joined(expected));
+    }
+
+    // Quit while a reading is on its way (its key waits its pause on a clock that stands
+    // still): the window stays until the reading is in.
+    void quitFinishesTheReadingOnItsWayFirst() {
+        CallLog calls;
+        ManualClock clock;
+        TMainForm::DeliveryBackEnds backEnds{std::make_unique<RecordingServer>(calls),
+                                             std::make_unique<RecordingWindowSystem>(calls),
+                                             clock.clock()};
+        InstrumentLine line;
+        TMainForm form(std::move(backEnds));
+        form.StartExcel();
+        form.show();
+        QTest::mouseClick(form.ToolbarButtonStart, Qt::LeftButton);
+        line.send(QByteArray("D   1.45\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(contains(calls.calls, "ActiveCell#1 put Value= 1.45"), 10000);
+
+        QTest::mouseClick(form.ToolbarButton2, Qt::LeftButton);
+        QTest::qWait(200);
+        QVERIFY(form.isVisible());
+        QVERIFY(!contains(calls.calls, "key Return"));
+
+        clock.now += std::chrono::seconds(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 10000);
+        QVERIFY(contains(calls.calls, "key Return"));
+        QVERIFY(contains(calls.calls, "beep"));
     }
 
     void resetStartsANewPage() {

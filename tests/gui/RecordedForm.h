@@ -11,11 +11,12 @@ namespace kelvara::test {
 
 // A main window whose values, keys and beeps go to recording stand-ins, with the
 // spreadsheet already launched as a press of Excel would, so that Start's last step
-// finds a workbook. The calls made while launching are not kept.
+// finds a workbook. Keys are posted to the window in front, without their pauses. The
+// calls made while launching are not kept.
 inline std::unique_ptr<TMainForm> makeRecordedForm(CallLog& calls) {
     TMainForm::DeliveryBackEnds backEnds{std::make_unique<RecordingServer>(calls),
                                          std::make_unique<RecordingWindowSystem>(calls),
-                                         recordingSleep(calls)};
+                                         hurriedClock()};
     auto form = std::make_unique<TMainForm>(std::move(backEnds));
     form->StartExcel();
     calls.calls.clear();

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "delivery/CalcViewData.h"
+#include "delivery/OfficeConnection_uno.h"
+#include "delivery/SpreadsheetInput.h"
+
+#include <memory>
+
+namespace kelvara {
+
+// Keys into the spreadsheet document in front of a LibreOffice, through the office's own
+// toolkit: they reach that document's window on every interface of the office (x11,
+// gtk3, kf5) and display server, whatever window has the focus.
+class CalcInput : public SpreadsheetInput {
+public:
+    explicit CalcInput(std::shared_ptr<OfficeConnection> office);
+
+    // A cell is being edited while the document's view does not offer Clone Formatting,
+    // which the office withdraws exactly while an edit line is open in the sheet.
+    State state() override;
+    // The key is confirmed by the cell cursor: the office handles it before this returns,
+    // and a document held by a modal dialog drops it, leaving the cursor where it was.
+    bool pressKey(NavigationKey key) override;
+
+private:
+    bool movesNothingFrom(NavigationKey key, const CellPosition& cursor,
+                          const css::uno::Reference<css::frame::XModel>& document);
+    bool movesAfterEnter();
+
+    std::shared_ptr<OfficeConnection> office_;
+};
+
+} // namespace kelvara
