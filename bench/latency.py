@@ -11,7 +11,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools",
                                 "session"))
 import uno  # noqa: E402
-from office import PIPE  # noqa: E402
+from office import pipe  # noqa: E402
 from session import Session  # noqa: E402
 
 READINGS = 50
@@ -24,7 +24,7 @@ def spreadsheet():
     local = uno.getComponentContext()
     resolver = local.ServiceManager.createInstanceWithContext(
         "com.sun.star.bridge.UnoUrlResolver", local)
-    remote = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % PIPE)
+    remote = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe())
     desktop = remote.ServiceManager.createInstanceWithContext(
         "com.sun.star.frame.Desktop", remote)
     return desktop.getCurrentComponent()

@@ -102,9 +102,10 @@ SpreadsheetInput::State CalcInput::state() {
     });
 }
 
-bool CalcInput::pressKey(NavigationKey key) {
+SpreadsheetInput::KeyState CalcInput::pressKey(NavigationKey key) {
     const Reference<css::frame::XModel> document = currentSpreadsheet(*office_);
-    const CellPosition before = cellCursorOf(document);
+    lastKey_ = key;
+    cursorBeforeLastKey_ = cellCursorOf(document);
     unoCall("moving the cell cursor", [&] {
         const Reference<css::frame::XFrame> frame = frameOf(document);
         if (!frame.is()) {
@@ -116,11 +117,16 @@ bool CalcInput::pressKey(NavigationKey key) {
         robot->keyRelease(event);
     });
     office_->processEventsToIdle();
-    const CellPosition after = cellCursorOf(document);
-    if (after.column != before.column || after.row != before.row) {
-        return true;
-    }
-    return movesNothingFrom(key, before, document);
+    return lastKey();
+}
+
+SpreadsheetInput::KeyState CalcInput::lastKey() {
+    const Reference<css::frame::XModel> document = currentSpreadsheet(*office_);
+    const CellPosition now = cellCursorOf(document);
+    const CellPosition& before = cursorBeforeLastKey_;
+    const bool moved = now.column != before.column || now.row != before.row;
+    return moved || movesNothingFrom(lastKey_, before, document) ? KeyState::Taken
+                                                                  : KeyState::Pending;
 }
 
 // Left in the first column, Right and Tab in the last, and Enter where the office is set

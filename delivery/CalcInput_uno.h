@@ -18,9 +18,10 @@ public:
     // A cell is being edited while the document's view does not offer Clone Formatting,
     // which the office withdraws exactly while an edit line is open in the sheet.
     State state() override;
-    // The key is confirmed by the cell cursor: the office handles it before this returns,
-    // and a document held by a modal dialog drops it, leaving the cursor where it was.
-    bool pressKey(NavigationKey key) override;
+    // The key is confirmed by the cell cursor: a document held by a modal dialog drops
+    // it, leaving the cursor where it was.
+    KeyState pressKey(NavigationKey key) override;
+    KeyState lastKey() override;
 
 private:
     bool movesNothingFrom(NavigationKey key, const CellPosition& cursor,
@@ -28,6 +29,8 @@ private:
     bool movesAfterEnter();
 
     std::shared_ptr<OfficeConnection> office_;
+    NavigationKey lastKey_ = NavigationKey::Return;
+    CellPosition cursorBeforeLastKey_;
 };
 
 } // namespace kelvara

@@ -14,6 +14,10 @@ using Wait = Delivery::Wait;
 constexpr Wait kPauseBeforeKey{500};
 // How often a busy spreadsheet is asked again whether it is ready.
 constexpr Wait kBusyPoll{100};
+// How long a key pressed in the document may take to show in its cursor, and how often
+// the cursor is looked at meanwhile.
+constexpr std::chrono::seconds kKeyConfirmTimeout{1};
+constexpr Wait kKeyConfirmPoll{10};
 // Advance() hands the main thread back after about one frame.
 constexpr Wait kFrame{15};
 
@@ -140,16 +144,7 @@ std::optional<Wait> Delivery::key(Step& step) {
         if (!step.key) {
             return std::nullopt;
         }
-        if (auto wait = waitForReadyDocument(*input, front)) {
-            return wait;
-        }
-        // A dropped key leaves the cursor where it was: the document is held by a
-        // dialog that the window system could not see (another program is in front,
-        // or there is no window system to ask). The key is pressed again later.
-        if (!inputCall(automation_, [&] { return input->pressKey(*step.key); })) {
-            return waitFor(kDialogOpen);
-        }
-        return std::nullopt;
+        return pressKey(step, *input, front);
     }
     if (step.paused) {
         if (!step.due) {
@@ -164,6 +159,38 @@ std::optional<Wait> Delivery::key(Step& step) {
         windows_->postKey(*step.key);
     }
     return std::nullopt;
+}
+
+// The document confirms each key by its cursor, soon after the key (at once on some
+// interfaces of the office, a little later on others). A key still unconfirmed after
+// kKeyConfirmTimeout was dropped: the document is held by a dialog that the window
+// system could not see (another program is in front, or there is no window system to
+// ask). It is pressed again once the document is ready, never while it may still land.
+std::optional<Wait> Delivery::pressKey(Step& step, SpreadsheetInput& input, FrontWindow front) {
+    using KeyState = SpreadsheetInput::KeyState;
+    if (step.pressedAt) {
+        if (inputCall(automation_, [&] { return input.lastKey(); }) == KeyState::Taken) {
+            return std::nullopt;
+        }
+        if (clock_() - *step.pressedAt < kKeyConfirmTimeout) {
+            return kKeyConfirmPoll;
+        }
+        step.pressedAt.reset();
+        step.dropped = true;
+        return waitFor(kDialogOpen);
+    }
+    if (auto wait = waitForReadyDocument(input, front)) {
+        return wait;
+    }
+    if (step.dropped &&
+        inputCall(automation_, [&] { return input.lastKey(); }) == KeyState::Taken) {
+        return std::nullopt; // it landed after all
+    }
+    step.pressedAt = clock_();
+    if (inputCall(automation_, [&] { return input.pressKey(*step.key); }) == KeyState::Taken) {
+        return std::nullopt;
+    }
+    return kKeyConfirmPoll;
 }
 
 // The key is chosen when the step begins: the Enter Key choice of that moment.

@@ -24,8 +24,8 @@ namespace kelvara {
 // Keys take one of two roads. Where the spreadsheet takes keys through its own toolkit
 // (Calc), they go to the document whose cursor cell receives the values, unless the
 // window in front belongs to another program, and only while the document is ready: no
-// cell being edited, no dialog open. The document confirms each key, so no pause is
-// needed. Otherwise (Excel, or another program in front) each key of SendKey waits
+// cell being edited, no dialog open. The document confirms each key by its cursor, so
+// no pause is needed. Otherwise (Excel, or another program in front) each key of SendKey waits
 // 500 ms, so that the spreadsheet can take the value written before it, and then goes
 // to the window in front.
 //
@@ -89,11 +89,16 @@ private:
         bool resolved = false;
         std::optional<NavigationKey> key;
         std::optional<std::chrono::steady_clock::time_point> due;
+        // Key, through the spreadsheet's own input: when it was pressed, while that
+        // press is not confirmed yet.
+        std::optional<std::chrono::steady_clock::time_point> pressedAt;
+        bool dropped = false; // a press of it was never confirmed
     };
 
     std::optional<Wait> runFirstStep();
     std::optional<Wait> put(const Step& step);
     std::optional<Wait> key(Step& step);
+    std::optional<Wait> pressKey(Step& step, SpreadsheetInput& input, FrontWindow front);
     void resolve(Step& step);
     std::optional<Wait> waitForReadyDocument(SpreadsheetInput& input, FrontWindow front);
     std::optional<Wait> waitFor(const std::string& reason);

@@ -10,16 +10,20 @@ namespace kelvara {
 class SpreadsheetInput {
 public:
     enum class State { Ready, EditingCell };
+    enum class KeyState { Taken, Pending };
 
     virtual ~SpreadsheetInput() = default;
 
     // Whether the document in front takes a value or a key now. Failures throw EOleError.
     virtual State state() = 0;
-    // Presses and releases `key` in the document in front and returns once the document
-    // has handled it: true when the cursor moved as the key moves it (or the key moves
-    // nothing from where the cursor stands), false when the document dropped the key, as
-    // it does while a modal dialog holds its input. Failures throw EOleError.
-    virtual bool pressKey(NavigationKey key) = 0;
+    // Presses and releases `key` in the document in front. Taken once the cursor has
+    // moved as the key moves it (or the key moves nothing from where the cursor stands);
+    // Pending while it has not: the document may still be on its way to the key, or it
+    // dropped the key, as it does while a modal dialog holds its input. Failures throw
+    // EOleError.
+    virtual KeyState pressKey(NavigationKey key) = 0;
+    // Whether the document has taken the key pressed last by now.
+    virtual KeyState lastKey() = 0;
 };
 
 } // namespace kelvara

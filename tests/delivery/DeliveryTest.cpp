@@ -10,6 +10,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 using State = SpreadsheetInput::State;
+using KeyState = SpreadsheetInput::KeyState;
 
 // "X-Rite 3Color": three values along a row, then the line end and two Lefts.
 const char kThreeColours[] = " 1.45  0.12  0.45";
@@ -131,7 +132,6 @@ TEST(DeliveryTest, TheEnterKeyChoiceIsReadWhenTheLineEndGoesOut) {
 TEST(DeliveryTest, ABusySpreadsheetHoldsTheReadingUntilItIsReady) {
     Fixture f(true);
     f.input.states = {State::EditingCell, State::EditingCell};
-    f.input.taken = {true, false, false};
 
     DispatchReading(kThreeColours, kXRite3Color, kColorDirect, f.delivery);
     EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(100));
@@ -145,16 +145,38 @@ TEST(DeliveryTest, ABusySpreadsheetHoldsTheReadingUntilItIsReady) {
     EXPECT_EQ(f.delivery.WaitingFor(), "a dialog is open in the spreadsheet");
     EXPECT_TRUE(f.log.calls.empty());
 
-    // A dialog that the window system cannot see: the document drops the key.
-    f.front = FrontWindow::Unknown;
+    // Ready: the second Right shows in the cursor a little after it was pressed (as on
+    // the office's GTK interface); it is pressed once.
+    f.front = FrontWindow::Office;
+    f.input.keys = {KeyState::Taken, KeyState::Pending, KeyState::Pending, KeyState::Taken};
     deliverAll(f.delivery, f.clock, f.log);
     const Calls expected = put(1, "1.45") + Calls{"press Right"} + put(2, "0.12") +
-                           Calls{"dropped Right", "wait 100", "dropped Right", "wait 100",
-                                 "press Right"} +
-                           put(3, "0.45") + Calls{"press Return", "press Left", "press Left"};
+                           Calls{"press Right", "wait 10", "wait 10"} + put(3, "0.45") +
+                           Calls{"press Return", "press Left", "press Left"};
     EXPECT_EQ(f.log.calls, expected);
     EXPECT_EQ(f.delivery.WaitingFor(), "");
     EXPECT_FALSE(f.delivery.Delivering());
+}
+
+// A dialog that the window system cannot see (another program in front): the document
+// drops the key. It is pressed again only once it can no longer land late.
+TEST(DeliveryTest, AKeyThatNeverShowsIsPressedAgainAfterItsTimeout) {
+    Fixture f(true);
+    f.front = FrontWindow::Unknown;
+    f.input.keys = {KeyState::Pending, KeyState::Pending, KeyState::Pending, KeyState::Pending,
+                    KeyState::Taken};
+    f.delivery.SendKey(kMoveRight);
+
+    EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(10));
+    f.clock.now += std::chrono::milliseconds(500);
+    EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(10));
+    EXPECT_EQ(f.log.calls, Calls{"press Right"});
+    f.clock.now += std::chrono::milliseconds(600);
+    EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(100));
+    EXPECT_EQ(f.delivery.WaitingFor(), "a dialog is open in the spreadsheet");
+
+    EXPECT_EQ(f.delivery.Advance(), std::nullopt);
+    EXPECT_EQ(f.log.calls, (Calls{"press Right", "press Right"}));
 }
 
 // A failed step stays first and is tried again: nothing is written twice and nothing

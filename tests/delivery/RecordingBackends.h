@@ -22,7 +22,7 @@ namespace kelvara {
 //   "app#1 get ActiveCell"            -> the answer is "ActiveCell#1", then "#2", ...
 //   "ActiveCell#1 put Value=1.23"
 //   "wait 500", "key Return", "beep"       (keys posted to the window in front)
-//   "press Right", "dropped Right"          (keys through the spreadsheet's own input)
+//   "press Right"                           (keys through the spreadsheet's own input)
 // A call whose text is in `failures` throws EOleError with that code and is not logged.
 struct CallLog {
     std::vector<std::string> calls;
@@ -46,30 +46,30 @@ inline const char* keyName(NavigationKey key) {
 }
 
 // A spreadsheet that takes keys through its own toolkit, as Calc does. It answers
-// state() from `states` and pressKey() from `taken`, front first, then Ready and true.
+// state() from `states`, and whether a key is taken from `keys`: pressKey() and each
+// lastKey() after it take the next answer, front first; then Ready and Taken.
 struct RecordingInput : SpreadsheetInput {
     explicit RecordingInput(CallLog& log) : log(log) {}
 
-    State state() override {
-        if (states.empty()) {
-            return State::Ready;
-        }
-        const State next = states.front();
-        states.pop_front();
-        return next;
+    State state() override { return next(states, State::Ready); }
+    KeyState pressKey(NavigationKey key) override {
+        log.record(std::string("press ") + keyName(key));
+        return lastKey();
     }
-    bool pressKey(NavigationKey key) override {
-        const bool took = taken.empty() || taken.front();
-        if (!taken.empty()) {
-            taken.pop_front();
+    KeyState lastKey() override { return next(keys, KeyState::Taken); }
+
+    template <class T> static T next(std::deque<T>& answers, T otherwise) {
+        if (answers.empty()) {
+            return otherwise;
         }
-        log.record(std::string(took ? "press " : "dropped ") + keyName(key));
-        return took;
+        const T answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
 
     CallLog& log;
     std::deque<State> states;
-    std::deque<bool> taken;
+    std::deque<KeyState> keys;
 };
 
 class RecordingObject : public AutomationObject {

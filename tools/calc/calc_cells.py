@@ -9,6 +9,8 @@ Usage: calc_cells.py PIPE COMMAND [ARG]
   shown        "visible" or "hidden": the window of the spreadsheet in front
   hide         hides the window of the spreadsheet in front
   reset        empties the first sheet, shows it and puts the cell cursor on A1
+  new          opens a second, empty spreadsheet in front of the first
+  close-front  closes the document in front without saving
   close        closes every document without saving; the office keeps running
   quit         closes every document without saving, then ends the office
 
@@ -122,6 +124,9 @@ def main():
     if command == "close":
         close_documents(desktop)
         return
+    if command == "new":
+        desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, ())
+        return
     document = spreadsheet(desktop)
     if command == "cells":
         print_cells(document, sys.argv[3])
@@ -134,6 +139,8 @@ def main():
         document.getCurrentController().getFrame().getContainerWindow().setVisible(False)
     elif command == "reset":
         reset(context, document)
+    elif command == "close-front":
+        document.close(True)
     else:
         raise SystemExit("unknown command " + command)
 

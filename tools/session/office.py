@@ -1,6 +1,7 @@
 """The LibreOffice Calc that Kelvara launches: looked into with calc_cells.py over its
 UNO pipe, and ended again by the session, since Kelvara never quits it."""
 import os
+import re
 import subprocess
 import time
 
@@ -9,25 +10,31 @@ from com.sun.star.connection import NoConnectException
 
 from processes import end_pid, wait_for
 
-PIPE = "kelvara"  # the pipe that Kelvara's Excel button launches the office on
+
+
+def pipe():
+    """The pipe that Kelvara's Excel button launches the office on: one per display, named
+    as Kelvara names it."""
+    display = os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY") or "none"
+    return "kelvara-" + re.sub(r"[^A-Za-z0-9.-]", "_", display[1:] if display[0] == ":" else display)
 CALC_CELLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "calc",
                           "calc_cells.py")
 
 
-def listening(pipe=PIPE):
+def listening(name=None):
     """Whether an office already serves the pipe (Kelvara would use that one)."""
     local = uno.getComponentContext()
     resolver = local.ServiceManager.createInstanceWithContext(
         "com.sun.star.bridge.UnoUrlResolver", local)
     try:
-        resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+        resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % (name or pipe()))
         return True
     except NoConnectException:
         return False
 
 
 def _calc_cells(*args):
-    done = subprocess.run(["/usr/bin/python3", CALC_CELLS, PIPE, *args],
+    done = subprocess.run(["/usr/bin/python3", CALC_CELLS, pipe(), *args],
                           capture_output=True, text=True, timeout=90)
     if done.returncode != 0:
         raise RuntimeError("calc_cells.py %s: %s" % (" ".join(args), done.stderr.strip()))
@@ -50,6 +57,14 @@ class Office:
     def reset(self):
         """Empties the sheet and puts the cursor on A1."""
         _calc_cells("reset")
+
+    def new_spreadsheet(self):
+        """Opens a second, empty spreadsheet in front of the first."""
+        _calc_cells("new")
+
+    def close_front(self):
+        """Closes the document in front without saving."""
+        _calc_cells("close-front")
 
     def cells(self, cell_range):
         """{"A1": value} for the cells of the range: a float for a number, the text for

@@ -38,10 +38,10 @@ class Session:
     def open(self):
         """Starts the virtual desktop, a simulator on COM1 and Kelvara, then clicks Excel
         and waits for the spreadsheet."""
+        self.desktop = VirtualDesktop(self.processes).start()
         if office.listening():
             raise SessionError("an office already listens on the pipe \"%s\"; end it first"
-                               % office.PIPE)
-        self.desktop = VirtualDesktop(self.processes).start()
+                               % office.pipe())
         self.connect_instrument("Macbeth RD-918")
         environment = dict(os.environ, KELVARA_COM1=self.com1,
                            KELVARA_COM2=self.com2,
