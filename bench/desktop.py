@@ -3,7 +3,8 @@
 Debian) measured in the same run: time to the first window and peak resident memory,
 and Kelvara's CPU while idle with its port open on a pseudo-terminal.
 
-Usage: desktop.py KELVARA [IDLE_SECONDS]"""
+Usage: desktop.py KELVARA [IDLE_SECONDS [EARLIER_KELVARA]]
+With an earlier version of Kelvara, its idle CPU is measured too, in the same way."""
 import os
 import pty
 import sys
@@ -68,13 +69,16 @@ def main():
         print("peak RSS | kelvara %d kB | cutecom %d kB | ratio %.2f"
               % (k_rss, c_rss, k_rss / c_rss))
 
-        window = KelvaraWindow(processes, kelvara, environment).start()
-        window.start_port()
-        before = cpu_seconds(window.process.pid)
-        time.sleep(idle_seconds)
-        used = cpu_seconds(window.process.pid) - before
-        print("idle CPU, port open, no data | %.2f %% of one core over %d s"
-              % (100 * used / idle_seconds, idle_seconds))
+        versions = [("now", kelvara)] + ([("before", sys.argv[3])] if len(sys.argv) > 3 else [])
+        for version, program in versions:
+            window = KelvaraWindow(processes, program, environment).start()
+            window.start_port()
+            before = cpu_seconds(window.process.pid)
+            time.sleep(idle_seconds)
+            used = cpu_seconds(window.process.pid) - before
+            print("idle CPU, port open, no data, %s | %.2f %% of one core over %d s"
+                  % (version, 100 * used / idle_seconds, idle_seconds))
+            processes.end(window.process)
         os.close(master)
     finally:
         processes.end_all()

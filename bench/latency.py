@@ -1,10 +1,16 @@
 #!/usr/bin/python3 -B
-"""Latency of one reading: from the last byte of a "Macbeth RD-918" reading written to
-the pseudo-terminal on COM1 to the moment its value can be read in the Calc cell, over
-50 readings, with the real program driven through its window on a virtual display.
+"""Delivery into Calc with the real program driven through its window on a virtual
+display, on the office interface that SAL_USE_VCLPLUGIN names:
 
-Usage: latency.py KELVARA KELVARA_SIM"""
+- from the last byte of a reading written to the pseudo-terminal on COM1 to Calc's cursor
+  on the cell where the next reading starts, all values in their cells: 30 "Macbeth
+  RD-918" readings (one value) and 30 "X-Rite All" readings (four values);
+- the longest the window takes to answer (a window-manager ping, answered from its event
+  loop) while fifty "Macbeth RD-918" readings arrive in one burst.
+
+Usage: latency.py KELVARA KELVARA_SIM WINDOW_ANSWER LABEL"""
 import os
+import subprocess
 import sys
 import time
 
@@ -12,12 +18,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "session"))
 import uno  # noqa: E402
 from office import pipe  # noqa: E402
-from session import Session  # noqa: E402
+from session import Session, change_instrument  # noqa: E402
 
-READINGS = 50
-TICK_MS = 50          # the capture timer
-INTERVAL_MS = 11      # a block ends this long after its last byte (time-out 100 ms)
-KEY_PAUSE_MS = 500    # before each navigation key
+READINGS = 30
+BURST = 50
 
 
 def spreadsheet():
@@ -30,21 +34,21 @@ def spreadsheet():
     return desktop.getCurrentComponent()
 
 
-def wait_for_cursor_row(document, row, timeout=10):
+def wait_for_cursor(document, row, timeout=20):
+    """Polls until the cursor stands on column A of `row`; the moment it does."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        selection = document.getCurrentController().getSelection()
-        if selection.getCellAddress().Row == row:
-            return True
-    return False
+        address = document.getCurrentController().getSelection().getCellAddress()
+        if address.Row == row and address.Column == 0:
+            return time.monotonic()
+    raise SystemExit("the cursor did not reach A%d" % (row + 1))
 
 
-def wait_for_value(cell, value, timeout=10):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if cell.getFormula() and abs(cell.getValue() - value) < 1e-9:
-            return True
-    return False
+def check_row(sheet, row, texts):
+    for column, text in enumerate(texts):
+        cell = sheet.getCellByPosition(column, row)
+        if abs(cell.getValue() - float(text)) > 1e-9:
+            raise SystemExit("%s should hold %s" % (cell.AbsoluteName, text))
 
 
 def percentile(values, share):
@@ -52,36 +56,46 @@ def percentile(values, share):
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
 
 
+def to_next_cell(session, document, model, first_row):
+    """Milliseconds from each reading's last byte to the cursor where the next starts."""
+    change_instrument(session, model)
+    sheet = document.Sheets.getByIndex(0)
+    times = []
+    for row in range(first_row, first_row + READINGS):
+        texts = session.instrument.measure()  # returns once the simulator has written it
+        written = time.monotonic()
+        landed = wait_for_cursor(document, row + 1)
+        check_row(sheet, row, texts)
+        times.append(1000 * (landed - written))
+    return times
+
+
 def main():
-    session = Session(sys.argv[1], sys.argv[2]).open()
+    kelvara, simulator, window_answer, label = sys.argv[1:5]
+    session = Session(kelvara, simulator).open()
     try:
-        line = session.connect_line()
-        session.window.start_port()
-        session.spreadsheet_to_front()
         document = spreadsheet()
-        sheet = document.Sheets.getByIndex(0)
-        latencies, key_delays = [], []
-        for row in range(READINGS):
-            value = round(0.5 + row / 100, 2)
-            os.write(line, ("D   %.2f\r\n" % value).encode())
-            written = time.monotonic()
-            if not wait_for_value(sheet.getCellByPosition(0, row), value):
-                raise SystemExit("reading %d did not reach A%d" % (row + 1, row + 1))
-            landed = time.monotonic()
-            latencies.append(1000 * (landed - written))
-            # Return follows after its pause; the next reading waits for the cursor.
-            if not wait_for_cursor_row(document, row + 1):
-                raise SystemExit("the cursor did not move on from A%d" % (row + 1))
-            key_delays.append(1000 * (time.monotonic() - landed))
+        single = to_next_cell(session, document, "Macbeth RD-918", 0)
+        four = to_next_cell(session, document, "X-Rite All", READINGS)
+        # The burst, with the window pinged all along.
+        change_instrument(session, "Macbeth RD-918")
+        pinger = subprocess.Popen([window_answer, session.window.id, "60"],
+                                  stdout=subprocess.PIPE, text=True)
+        time.sleep(0.5)
+        for _ in range(BURST):
+            session.instrument.measure()
+        wait_for_cursor(document, 2 * READINGS + BURST, timeout=180)
+        pinger.terminate()
+        answers, longest, p99, unanswered = pinger.communicate()[0].split() or ["0"] * 4
     finally:
         session.close()
-    print("latency to the cell, %d x Macbeth RD-918 | p50 %.0f ms | p95 %.0f ms | "
-          "design: block end %d ms + up to one tick %d ms = %d ms"
-          % (READINGS, percentile(latencies, 0.5), percentile(latencies, 0.95), INTERVAL_MS,
-             TICK_MS, INTERVAL_MS + TICK_MS))
-    print("value to the cursor on the next row (not in the latency) | p50 %.0f ms | "
-          "p95 %.0f ms | design: key pause %d ms, then the key"
-          % (percentile(key_delays, 0.5), percentile(key_delays, 0.95), KEY_PAUSE_MS))
+    for name, times in (("1 value (Macbeth RD-918)", single), ("4 values (X-Rite All)", four)):
+        print("%s: last byte to the cursor on the next reading's cell, %s, %d readings | "
+              "p50 %.0f ms | p95 %.0f ms" % (label, name, READINGS, percentile(times, 0.5),
+                                            percentile(times, 0.95)))
+    print("%s: longest the window takes to answer during %d Macbeth RD-918 readings in one "
+          "burst | %s ms (p99 %s ms, %s pings, %s unanswered)"
+          % (label, BURST, longest, p99, answers, unanswered))
 
 
 if __name__ == "__main__":

@@ -22,7 +22,8 @@ CellPosition cellCursorOf(const Reference<css::frame::XModel>& document) {
         Reference<css::frame::XController> controller = document->getCurrentController();
         const rtl::OUString viewData =
             controller.is() ? controller->getViewData().get<rtl::OUString>() : rtl::OUString();
-        return cursorOfActiveSheet(rtl::OUStringToOString(viewData, RTL_TEXTENCODING_UTF8).getStr());
+        return cursorOfActiveSheet(
+            rtl::OUStringToOString(viewData, RTL_TEXTENCODING_UTF8).getStr());
     });
     if (!cursor) {
         throw EOleError(ResultCode::kException, "Calc did not tell where its cell cursor is");

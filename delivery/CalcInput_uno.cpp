@@ -83,7 +83,8 @@ CalcInput::CalcInput(std::shared_ptr<OfficeConnection> office) : office_(std::mo
 SpreadsheetInput::State CalcInput::state() {
     const Reference<css::frame::XModel> document = currentSpreadsheet(*office_);
     return unoCall("asking whether a cell is being edited", [&] {
-        const Reference<css::frame::XDispatchProvider> frame(frameOf(document), css::uno::UNO_QUERY);
+        const Reference<css::frame::XDispatchProvider> frame(frameOf(document),
+                                                             css::uno::UNO_QUERY);
         if (!frame.is()) {
             return State::Ready;
         }
@@ -126,7 +127,7 @@ SpreadsheetInput::KeyState CalcInput::lastKey() {
     const CellPosition& before = cursorBeforeLastKey_;
     const bool moved = now.column != before.column || now.row != before.row;
     return moved || movesNothingFrom(lastKey_, before, document) ? KeyState::Taken
-                                                                  : KeyState::Pending;
+                                                                 : KeyState::Pending;
 }
 
 // Left in the first column, Right and Tab in the last, and Enter where the office is set

@@ -76,9 +76,10 @@ struct CalcSession {
     // The operator at the office's window: its keys typed with XTest ("ctrl+1" opens
     // Format Cells, "a", "Escape" ...), with the office's document window in front.
     void operatorTypes(const Lines& keys) {
-        const std::string window = test::runProgram(
-            {"xdotool", "search", "--onlyvisible", "--name", "LibreOffice Calc$"});
-        test::runProgram({"xdotool", "windowactivate", "--sync", window.substr(0, window.find('\n'))});
+        const std::string window =
+            test::runProgram({"xdotool", "search", "--onlyvisible", "--name", "LibreOffice Calc$"});
+        test::runProgram(
+            {"xdotool", "windowactivate", "--sync", window.substr(0, window.find('\n'))});
         Lines argv = {"xdotool", "key", "--delay", "50"};
         argv.insert(argv.end(), keys.begin(), keys.end());
         test::runProgram(argv);
@@ -259,17 +260,23 @@ TEST_F(CalcDeliveryTest, ValuesNeverOvertakeTheKeysBeforeThem) {
 TEST_F(CalcDeliveryTest, AReadingWaitsWhileTheOfficeIsBusy) {
     struct Case {
         const char* name;
-        Lines busy;    // what the operator types first
-        Lines done;    // and to end it
+        Lines busy; // what the operator types first
+        Lines done; // and to end it
         const char* waitingFor;
         std::string cells; // A1:D2 afterwards
     };
     const Case cases[] = {
-        {"Format Cells open", {"ctrl+1"}, {"Escape"}, "a dialog is open in the spreadsheet",
+        {"Format Cells open",
+         {"ctrl+1"},
+         {"Escape"},
+         "a dialog is open in the spreadsheet",
          "A1 NUMBER 0.45\nB1 NUMBER 0.78\nC1 NUMBER 1.45\nD1 NUMBER 0.12\n"
          "A2 EMPTY\nB2 EMPTY\nC2 EMPTY\nD2 EMPTY\n"},
         // The operator's own text goes into A1 with Enter; the reading follows it.
-        {"a cell being edited", {"x", "y"}, {"Return"}, "a cell is being edited in the spreadsheet",
+        {"a cell being edited",
+         {"x", "y"},
+         {"Return"},
+         "a cell is being edited in the spreadsheet",
          "A1 TEXT xy\nB1 EMPTY\nC1 EMPTY\nD1 EMPTY\n"
          "A2 NUMBER 0.45\nB2 NUMBER 0.78\nC2 NUMBER 1.45\nD2 NUMBER 0.12\n"},
     };

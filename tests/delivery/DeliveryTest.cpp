@@ -36,10 +36,11 @@ struct Fixture {
     Delivery delivery;
 
     explicit Fixture(bool withInput)
-        : delivery(std::make_unique<RecordingServer>(log, withInput ? &input : nullptr),
-                   std::make_unique<RecordingWindowSystem>(log, &front),
-                   {[](const std::string&) {}, [](bool) {}}, [this] { return enterKeyChoice; },
-                   clock.clock()) {
+        : delivery(
+              std::make_unique<RecordingServer>(log, withInput ? &input : nullptr),
+              std::make_unique<RecordingWindowSystem>(log, &front),
+              {[](const std::string&) {}, [](bool) {}}, [this] { return enterKeyChoice; },
+              clock.clock()) {
         delivery.StartExcel();
         log.calls.clear();
     }
@@ -73,7 +74,8 @@ TEST(DeliveryTest, AReadingGoesValueByValueWithItsKeys) {
         {"posted, Enter", false, FrontWindow::Other, 0,
          posted + Calls{"wait 500", "key Return", "wait 500", "key Left", "wait 500", "key Left",
                         "beep"}},
-        {"posted, Tab", false, FrontWindow::Other, 1, posted + Calls{"wait 500", "key Tab", "beep"}},
+        {"posted, Tab", false, FrontWindow::Other, 1,
+         posted + Calls{"wait 500", "key Tab", "beep"}},
         {"posted, the program's own window in front", false, FrontWindow::Own, 0,
          posted + Calls{"wait 500", "key Return", "wait 500", "key Left", "wait 500", "key Left",
                         "beep"}},
@@ -202,12 +204,11 @@ TEST(DeliveryTest, AFailedStepIsRetriedAndReportedOncePerCause) {
     f.log.failures.clear();
     deliverAll(f.delivery, f.clock, f.log);
     // The second cause fails after "Visible", in both of its tries.
-    const Calls expected = put(1, "1.45") + Calls{"wait 500", "key Right"} +
-                           Calls{"app#1 put Visible=True", "app#1 put Visible=True"} +
-                           put(2, "0.12") +
-                           Calls{"wait 500", "key Right"} + put(3, "0.45") +
-                           Calls{"wait 500", "key Return", "wait 500", "key Left", "wait 500",
-                                 "key Left", "beep"};
+    const Calls expected =
+        put(1, "1.45") + Calls{"wait 500", "key Right"} +
+        Calls{"app#1 put Visible=True", "app#1 put Visible=True"} + put(2, "0.12") +
+        Calls{"wait 500", "key Right"} + put(3, "0.45") +
+        Calls{"wait 500", "key Return", "wait 500", "key Left", "wait 500", "key Left", "beep"};
     EXPECT_EQ(f.log.calls, expected);
 }
 
@@ -231,9 +232,9 @@ TEST(DeliveryTest, ResetGivesUpOnlyAReadingThatFailed) {
 TEST(DeliveryTest, AValueBeforeTheLaunchFailsAndPostsNoKey) {
     CallLog log;
     ManualClock clock;
-    Delivery delivery(std::make_unique<RecordingServer>(log),
-                      std::make_unique<RecordingWindowSystem>(log),
-                      {[](const std::string&) {}, [](bool) {}}, [] { return 0; }, clock.clock());
+    Delivery delivery(
+        std::make_unique<RecordingServer>(log), std::make_unique<RecordingWindowSystem>(log),
+        {[](const std::string&) {}, [](bool) {}}, [] { return 0; }, clock.clock());
 
     DispatchReading("   1.234", kMacbethRd918, kColorDirect, delivery);
     EXPECT_THROW(delivery.Advance(), EOleError);

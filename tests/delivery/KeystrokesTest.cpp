@@ -13,8 +13,8 @@ TEST(KeystrokesTest, MoveCodesAndTheEnterKeyChoiceGiveTheseKeys) {
         std::optional<NavigationKey> key;
     };
     const Case cases[] = {
-        {0, 0, K::Return}, {0, 1, K::Tab},   {0, 2, std::nullopt}, {0, -1, std::nullopt},
-        {1, 1, K::Right},  {2, 0, K::Left},  {3, 0, K::Tab},       {3, 1, K::Tab},
+        {0, 0, K::Return},    {0, 1, K::Tab},        {0, 2, std::nullopt}, {0, -1, std::nullopt},
+        {1, 1, K::Right},     {2, 0, K::Left},       {3, 0, K::Tab},       {3, 1, K::Tab},
         {4, 0, std::nullopt}, {-1, 0, std::nullopt},
     };
     for (const Case& c : cases) {

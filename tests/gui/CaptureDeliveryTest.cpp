@@ -51,11 +51,8 @@ private slots:
 
         line.send(QByteArray("D   1.45\r\n")); // a Macbeth RD-918, the model selected at start
         QTRY_VERIFY_WITH_TIMEOUT(contains(calls_.calls, "beep"), 10000);
-        const Calls expected = {"app#1 put Visible=True",
-                                "app#1 get ActiveCell",
-                                "ActiveCell#1 put Value= 1.45",
-                                "key Return",
-                                "beep"};
+        const Calls expected = {"app#1 put Visible=True", "app#1 get ActiveCell",
+                                "ActiveCell#1 put Value= 1.45", "key Return", "beep"};
         QCOMPARE(calls_.calls, expected);
         QCOMPARE(form_->Capture().LastLine(), std::string("D   1.45"));
         QCOMPARE(form_->Capture().LineIndex(), 2);
@@ -98,10 +95,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(form_->Capture().LineIndex(), 3, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(std::count(calls_.calls.begin(), calls_.calls.end(), "beep"),
                                   std::ptrdiff_t(2), 10000);
-        const Calls expected = {"app#1 put Visible=True", "app#1 get ActiveCell",
-                                "ActiveCell#1 put Value= 1.45", "key Return", "beep",
-                                "app#1 put Visible=True", "app#1 get ActiveCell",
-                                "ActiveCell#2 put Value= 1.50", "key Return", "beep"};
+        const Calls expected = {"app#1 put Visible=True",
+                                "app#1 get ActiveCell",
+                                "ActiveCell#1 put Value= 1.45",
+                                "key Return",
+                                "beep",
+                                "app#1 put Visible=True",
+                                "app#1 get ActiveCell",
+                                "ActiveCell#2 put Value= 1.50",
+                                "key Return",
+                                "beep"};
         QCOMPARE(joined(calls_.calls), joined(expected));
     }
 

@@ -64,13 +64,24 @@ protected:
         makeAutomationServer(), makeWindowSystem(),
         ExcelCommandView{[this](const std::string& text) { status = text; },
                          [this](bool enabled) { excelEnabled = enabled; }},
-        [] { return 0; }, [](std::chrono::milliseconds) {});
+        [] { return 0; },
+        // Every pause before a key has passed by the next look at the clock.
+        [now = std::chrono::steady_clock::time_point{}]() mutable {
+            return now += std::chrono::seconds(1);
+        });
+
+    // Carries out everything queued; failures propagate.
+    void deliver() {
+        while (delivery->Advance()) {
+        }
+    }
 };
 
 TEST_F(ComAutomationTest, ACmykReadingMakesExactlyTheCallsOfTheCallTable) {
     delivery->StartExcel();
     delivery->Start();
     DispatchReading("K 1.62 C1.45 M1.38 Y0.95", 0, 5, *delivery);
+    deliver();
 
     Calls expected = Calls{"create Application"} + write("Application", "Visible", "True") +
                      read("Application", "ActiveWorkbook") + read("Workbook", "ActiveSheet");
@@ -99,6 +110,7 @@ TEST_F(ComAutomationTest, ARefusedCallShowsTheSystemsTextNotTheServers) {
     delivery->StartExcel();
     try {
         delivery->PutCellValue("refuse");
+        deliver();
         FAIL() << "the refusal was not reported";
     } catch (const EOleError& error) {
         EXPECT_EQ(error.resultCode(), 0x80020009u);
@@ -146,12 +158,14 @@ TEST_F(ComAutomationTest, AValueThatExcelWouldTakeAsAFormulaGoesAsLiteralText) {
     for (const auto& c : cases) {
         takeServerCalls();
         delivery->PutCellValue(c.value);
+        deliver();
         EXPECT_EQ(takeServerCalls().back(), write("Range", "Value", c.sent).back()) << c.value;
     }
 }
 
 TEST_F(ComAutomationTest, AValueBeforeExcelReachesNothing) {
-    EXPECT_THROW(delivery->PutCellValue("1.45"), EOleError);
+    delivery->PutCellValue("1.45");
+    EXPECT_THROW(deliver(), EOleError);
     EXPECT_TRUE(takeServerCalls().empty());
 }
 

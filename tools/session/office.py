@@ -14,7 +14,10 @@ from processes import end_pid, wait_for
 
 def pipe():
     """The pipe that Kelvara's Excel button launches the office on: one per display, named
-    as Kelvara names it."""
+    as Kelvara names it, unless KELVARA_SESSION_PIPE names another (older versions of
+    Kelvara, which a benchmark measures side by side, used one pipe for all)."""
+    if os.environ.get("KELVARA_SESSION_PIPE"):
+        return os.environ["KELVARA_SESSION_PIPE"]
     display = os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY") or "none"
     return "kelvara-" + re.sub(r"[^A-Za-z0-9.-]", "_", display[1:] if display[0] == ":" else display)
 CALC_CELLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "calc",

@@ -151,9 +151,3 @@ class KelvaraWindow:
             ["import", "-window", self.id, "-crop", "%dx%d+%d+%d" % (area[2], area[3], area[0],
                                                                      area[1]),
              "+repage", "rgb:-"], capture_output=True, check=True).stdout
-
-    def quit(self):
-        """Clicks Quit and waits for the program to end."""
-        self.click("Quit")
-        self.process.wait(10)
-        return self.process.returncode
