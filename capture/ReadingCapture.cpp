@@ -12,6 +12,21 @@ constexpr int kReadingsPerPage = 10;
 const std::string kLineEnd = "\r\n";
 const std::string kResetLine = "Resetting...";
 
+bool endsWithLineEnd(const std::string& text) {
+    return text.size() >= kLineEnd.size() &&
+           text.compare(text.size() - kLineEnd.size(), kLineEnd.size(), kLineEnd) == 0;
+}
+
+// Lines end at CR LF; the text after the last one, when there is any, is a line too.
+int lineCount(const std::string& text) {
+    int count = 0;
+    for (std::size_t at = text.find(kLineEnd); at != std::string::npos;
+         at = text.find(kLineEnd, at + kLineEnd.size())) {
+        ++count;
+    }
+    return endsWithLineEnd(text) || text.empty() ? count : count + 1;
+}
+
 } // namespace
 
 ReadingCapture::ReadingCapture(const std::string& banner) {
@@ -46,7 +61,16 @@ bool ReadingCapture::wouldDropAWaitingReading(std::size_t blockSize, int modelIn
 }
 
 void ReadingCapture::append(const std::string& buffer, int modelIndex) {
+    const int linesBefore = lineCount(log_.Text());
+    const bool lastLineOpen = !log_.Text().empty() && !endsWithLineEnd(log_.Text());
     const auto removed = static_cast<int>(kelvara::PacketReceived(log_, buffer, modelIndex));
+    if (removed == linesBefore && lastLineOpen && removed == lineIndex_) {
+        // The cap removed every line, the last one delivered already but not ended yet:
+        // the block continues that line as line 0. Its rest is no reading of its own;
+        // the next line is.
+        lineIndex_ = 1;
+        return;
+    }
     if (removed <= lineIndex_) {
         // Every dropped line stood above the watched one and was delivered already (or
         // was the banner): follow the watched text up. When it reaches line 0 it is
@@ -59,10 +83,12 @@ void ReadingCapture::append(const std::string& buffer, int modelIndex) {
     // The cap dropped the watched line itself: watch the first line that remains,
     // which is what followed it.
     lineIndex_ = 0;
-    failureReported_ = false;
+    failureReported_.reset();
 }
 
 TickOutcome ReadingCapture::Timing(int modelIndex, int colorIndex, ReadingDelivery& delivery) {
+    // A change of model may have made room for a block kept back.
+    takePending(modelIndex);
     if (delivery.Delivering()) {
         return TickOutcome::Waiting;
     }
@@ -73,12 +99,12 @@ TickOutcome ReadingCapture::Timing(int modelIndex, int colorIndex, ReadingDelive
     lastLine_ = line;
     try {
         DispatchReading(lastLine_, modelIndex, colorIndex, delivery);
-    } catch (...) {
-        // The timer retries the line every tick; the operator hears of it once.
-        if (failureReported_) {
+    } catch (const std::exception& failure) {
+        // The timer retries the line every tick; the operator hears once of each cause.
+        if (failureReported_ == failure.what()) {
             return TickOutcome::FailedQuietly;
         }
-        failureReported_ = true;
+        failureReported_ = failure.what();
         throw;
     }
     completeReading(modelIndex, delivery);
@@ -88,7 +114,7 @@ TickOutcome ReadingCapture::Timing(int modelIndex, int colorIndex, ReadingDelive
 void ReadingCapture::completeReading(int modelIndex, ReadingDelivery& delivery) {
     const int delivered = lineIndex_;
     ++lineIndex_;
-    failureReported_ = false;
+    failureReported_.reset();
     delivery.Beep();
     if (modelIndex == kTc6dsDensity || modelIndex == kTc6dsReflection) {
         // TC-6DS data holds no line ends: close the delivered line here, so that the
@@ -128,7 +154,7 @@ void ReadingCapture::startPage(const std::string& carriedOver) {
     log_.Append(carriedOver);
     lineIndex_ = 1;
     readingsOnPage_ = 0;
-    failureReported_ = false;
+    failureReported_.reset();
 }
 
 } // namespace kelvara

@@ -4,6 +4,7 @@
 #include "capture/ReceivedLog.h"
 
 #include <deque>
+#include <optional>
 #include <string>
 
 namespace kelvara {
@@ -55,9 +56,10 @@ public:
     // keeps the text received after the tenth line. At most one line per tick.
     //
     // A failed dispatch leaves the line watched, to be tried again on every later tick.
-    // Only its first failure is thrown to the caller, who shows it to the operator;
-    // later failures of the same line return FailedQuietly, until the line is delivered,
-    // the capture is reset or the watch moves on to another line.
+    // Its first failure is thrown to the caller, who shows it to the operator, and so is
+    // every failure whose message differs from the one before; a failure repeated
+    // returns FailedQuietly, until the line is delivered, the capture is reset or the
+    // watch moves on to another line. A block kept back is tried again on every tick.
     TickOutcome Timing(int modelIndex, int colorIndex, ReadingDelivery& delivery);
 
     // The operator's reset: clears the log to "Resetting..." and watches line 1 of a
@@ -76,8 +78,8 @@ private:
     int lineIndex_ = 1;
     std::string lastLine_;
     int readingsOnPage_ = 0;
-    bool failureReported_ = false;
-    std::deque<std::string> pending_; // blocks kept back, oldest first
+    std::optional<std::string> failureReported_; // the message last thrown for the line
+    std::deque<std::string> pending_;            // blocks kept back, oldest first
 };
 
 } // namespace kelvara

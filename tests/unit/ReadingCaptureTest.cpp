@@ -183,6 +183,34 @@ TEST_F(ReadingCaptureTest, AFailingLineIsRetriedFromItsFirstStepButReportedOnce)
     delivery.failing = "put 1.12";
     EXPECT_THROW(tick(), Exception);
     EXPECT_EQ(tick(), TickOutcome::FailedQuietly);
+    // A new cause is reported too, once.
+    delivery.failure = "no spreadsheet document is open";
+    EXPECT_THROW(tick(), Exception);
+    EXPECT_EQ(tick(), TickOutcome::FailedQuietly);
+}
+
+// While the last reading is still on its way to the spreadsheet, the next waits.
+TEST_F(ReadingCaptureTest, AReadingOnItsWayHoldsTheNextBack) {
+    receive(reading(1) + reading(2));
+    EXPECT_EQ(tick(), TickOutcome::Dispatched);
+    delivery.delivering = true;
+    EXPECT_EQ(tick(), TickOutcome::Waiting);
+    EXPECT_EQ(capture.LineIndex(), 2);
+    delivery.delivering = false;
+    EXPECT_EQ(tick(), TickOutcome::Dispatched);
+    EXPECT_EQ(capture.LastLine(), "D2.00");
+}
+
+// An instrument that ends its readings with CR alone, under a model whose readings end
+// with CR LF: the log holds one line that grows without end. It is delivered once; when
+// the cap removes it, its rest is never taken for a reading of its own.
+TEST_F(ReadingCaptureTest, TheRestOfADeliveredLineIsNoReadingPastTheCap) {
+    model = kMacbethRd918;
+    for (int n = 0; n < 500; ++n) {
+        receive("D   1." + std::to_string(10 + n % 90) + "\r");
+        tickUntilWaiting();
+    }
+    EXPECT_EQ(delivery.calls, (Calls{"put  1.10", "key 0", "beep"}));
 }
 
 TEST_F(ReadingCaptureTest, AResetReportsTheNextFailureAgain) {
@@ -273,6 +301,20 @@ TEST_F(CapAboveTheWatchedLine, TextThatNeverCompletesGivesWayAndTheWatchMovesOn)
     receive(blockDropping(4));
     EXPECT_FALSE(capture.HasPending());
     EXPECT_EQ(capture.LineIndex(), 0);
+    EXPECT_EQ(capture.Log().Text(), std::string(kLogCapacity, '.'));
+}
+
+// The block kept back waits for a reading that, under another model, is no reading: it
+// goes into the log at the next tick, and the port is read again.
+TEST_F(CapAboveTheWatchedLine, AHeldBlockIsTakenOnceAModelChangeMakesRoom) {
+    delivery.failing = "put 3.00";
+    EXPECT_THROW(tick(), Exception);
+    receive(blockDropping(4));
+    ASSERT_TRUE(capture.HasPending());
+
+    model = kMacbethRd1151pb; // "D3.00" is far too short for this model
+    tick();
+    EXPECT_FALSE(capture.HasPending());
     EXPECT_EQ(capture.Log().Text(), std::string(kLogCapacity, '.'));
 }
 

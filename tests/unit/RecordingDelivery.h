@@ -16,11 +16,13 @@ public:
     std::vector<std::string> calls;
     std::string failing;
     std::string failure = "spreadsheet not available";
+    bool delivering = false; // calls still on their way
 
     void PutCellValue(const std::string& value) override { record("put " + value); }
     void SendKey(int moveCode) override { record("key " + std::to_string(moveCode)); }
     void SendKeySequence(const std::string& keys) override { record("keys " + keys); }
     void Beep() override { record("beep"); }
+    bool Delivering() const override { return delivering; }
 
 private:
     void record(const std::string& call) {
