@@ -30,6 +30,7 @@ DockTitleBar::DockTitleBar(QDockWidget* dock, bool closeButton, int leadingGap)
     closeButton_->setFocusPolicy(Qt::NoFocus);
     closeButton_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     closeButton_->setToolTip(tr("Close"));
+    closeButton_->setAccessibleName(tr("Close"));
     closeButton_->hide();
     connect(closeButton_, &QToolButton::clicked, dock_, &QDockWidget::close);
 }

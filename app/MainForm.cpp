@@ -78,11 +78,13 @@ TMainForm::~TMainForm() {
 
 void TMainForm::createLogAndStatusBar() {
     Memo1 = new LogView(this);
+    Memo1->setAccessibleName(QStringLiteral("Received data"));
     setCentralWidget(Memo1);
     Memo1->showLog(capture_.Log());
 
     StatusBar = statusBar();
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setAccessibleName(QStringLiteral("Status"));
     StatusBar->setFixedHeight(kStatusBarHeight);
 }
 

@@ -127,6 +127,8 @@ public:
     QString statusText() const;
 
 protected:
+    // The window offers no menu of its own: no list of bars to hide on a right click.
+    QMenu* createPopupMenu() override { return nullptr; }
     // A reading on its way to the spreadsheet is finished before the window closes,
     // unless its delivery is stalled (the spreadsheet busy or failing).
     void closeEvent(QCloseEvent* event) override;

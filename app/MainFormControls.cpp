@@ -42,6 +42,7 @@ QWidget* makeButtonRow(const QString& name) {
 RadioGroup* makeRadioClient(const QString& name, const QString& caption, const QStringList& items,
                             int columns, QSize size) {
     auto* group = new RadioGroup(name, caption, items, columns);
+    group->setAccessibleName(caption);
     group->setFixedSize(size);
     return group;
 }
@@ -112,6 +113,7 @@ void TMainForm::createComPortWindow() {
 void TMainForm::createPictureToolbar() {
     QWidget* buttons = makeButtonRow(QStringLiteral("Toolbar971Buttons"));
     ToolbarButton971 = makeButton(buttons, "ToolbarButton971", QString(), kPictureButton);
+    ToolbarButton971->setAccessibleName(QStringLiteral("Kelvara picture"));
     ToolbarButton971->setIcon(programPicture());
     ToolbarButton971->setIconSize({24, 24});
     DockingToolBar::Options options;
@@ -150,6 +152,8 @@ void TMainForm::createSettingsWindow() {
         (*labels[i])->move(place.labelAt);
         *lists[i] = new QComboBox(panel);
         (*lists[i])->setObjectName(QString::fromLatin1(place.listName));
+        (*lists[i])->setAccessibleName((*labels[i])->text());
+        (*labels[i])->setBuddy(*lists[i]);
         makeTypableList(*lists[i]);
         (*lists[i])->addItems(place.items);
         (*lists[i])->setGeometry(QRect(place.listAt, QSize(place.width, kListHeight)));

@@ -5,7 +5,9 @@
 #include "app/MainForm.h"
 #include "app/RadioGroup.h"
 
+#include <QAccessible>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -38,6 +40,47 @@ class MainFormStartupTest : public QObject {
 private slots:
     void init() { form_ = std::make_unique<TMainForm>(); }
     void cleanup() { form_.reset(); }
+
+    // Screen readers and tests find every control by a name.
+    void everyControlHasAnAccessibleName() {
+        QList<QWidget*> controls;
+        for (QWidget* widget : form_->findChildren<QWidget*>()) {
+            if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
+                qobject_cast<QGroupBox*>(widget) || widget == form_->Memo1 ||
+                widget == form_->StatusBar)
+                controls << widget;
+        }
+        QVERIFY(controls.size() > 20);
+        for (QWidget* control : controls) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(accessible);
+            QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(),
+                     qPrintable(control->objectName()));
+        }
+        // A list is named after its label, which a screen reader reads with it.
+        QCOMPARE(form_->ComboBoxModel->accessibleName(), QStringLiteral("Model"));
+        QCOMPARE(form_->Label5->buddy(), form_->ComboBoxModel);
+    }
+
+    // A right click on a bar opens no menu, and the status text stays.
+    void aRightClickOnABarOpensNoMenu() {
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        const QString status = form_->statusText();
+        bool menuShown = false;
+        QTimer::singleShot(300, this, [&menuShown] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menuShown = true;
+                popup->close();
+            }
+        });
+        const QPoint at = form_->Toolbar->geometry().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, form_->mapToGlobal(at));
+        QApplication::sendEvent(form_.get(), &click);
+        QTest::qWait(500);
+        QVERIFY(!menuShown);
+        QCOMPARE(form_->statusText(), status);
+    }
 
     void buttonsHaveTheirTextsSizesAndStates_data() {
         QTest::addColumn<QString>("name");
