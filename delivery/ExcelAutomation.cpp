@@ -43,9 +43,23 @@ void ExcelAutomation::StartExcel() {
     view_.setExcelEnabled(false);
 }
 
+namespace {
+
+// Excel answers "ActiveWorkbook" and "ActiveCell" with no object while no workbook is
+// open, as when it has just been started through automation.
+void requireWorkbook(const Variant& answer, const std::string& then) {
+    if (answer.isEmpty()) {
+        throw EOleError(ResultCode::kNoObject,
+                        "Excel has no workbook open: open or create one in Excel, then " + then);
+    }
+}
+
+} // namespace
+
 void ExcelAutomation::Start() {
     call([this] {
         GetProperty(ExcelApp_, "ActiveWorkbook", Workbook_);
+        requireWorkbook(Workbook_, "press Start again");
         GetProperty(Workbook_, "ActiveSheet", Sheet_);
     });
 }
@@ -54,6 +68,7 @@ void ExcelAutomation::PutCellValue(const std::string& text) {
     call([this, &text] {
         PutProperty(ExcelApp_, "Visible", "True");
         GetProperty(ExcelApp_, "ActiveCell", Cell_);
+        requireWorkbook(Cell_, "the reading goes into its active cell");
         PutProperty(Cell_, "Value", cellValueText(text));
     });
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kelvara {
 namespace {
 
@@ -153,6 +155,31 @@ TEST_F(ExcelAutomationTest, OnlyALostSpreadsheetEnablesTheExcelButtonAgain) {
     log.failures["app#1 put Visible=True"] = ResultCode::kDisconnected;
     EXPECT_THROW(automation.PutCellValue("1"), EOleError);
     EXPECT_EQ(excelEnabled, std::vector<bool>{true});
+}
+
+// Excel started through automation has no workbook open: the operator is told so, not
+// to launch Excel, which is running already.
+TEST_F(ExcelAutomationTest, WithoutAWorkbookTheMessageSaysSo) {
+    launch();
+    log.noObject = {"app#1 get ActiveWorkbook", "app#1 get ActiveCell"};
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"press Start again", [this] { automation.Start(); }},
+        {"the reading goes into its active cell", [this] { automation.PutCellValue("1.45"); }},
+    };
+    for (const auto& [then, call] : calls) {
+        try {
+            call();
+            ADD_FAILURE() << "no failure";
+        } catch (const EOleError& error) {
+            EXPECT_EQ(error.resultCode(), ResultCode::kNoObject);
+            EXPECT_EQ(
+                error.Message(),
+                std::string("Excel has no workbook open: open or create one in Excel, then ") +
+                    then);
+        }
+    }
+    EXPECT_TRUE(automation.Workbook().isEmpty());
+    EXPECT_TRUE(automation.Cell().isEmpty());
 }
 
 } // namespace

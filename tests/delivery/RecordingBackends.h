@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,12 @@ namespace kelvara {
 //   "ActiveCell#1 put Value=1.23"
 //   "wait 500", "key Return", "beep"       (keys posted to the window in front)
 //   "press Right"                           (keys through the spreadsheet's own input)
-// A call whose text is in `failures` throws EOleError with that code and is not logged.
+// A call whose text is in `failures` throws EOleError with that code and is not logged;
+// a property read in `noObject` answers with no object.
 struct CallLog {
     std::vector<std::string> calls;
     std::map<std::string, std::uint32_t> failures;
+    std::set<std::string> noObject;
     std::map<std::string, int> made; // objects made so far, by kind
 
     void record(const std::string& call) {
@@ -79,6 +82,9 @@ public:
 
     Variant getProperty(const std::string& member) override {
         log_.record(name_ + " get " + member);
+        if (log_.noObject.count(name_ + " get " + member)) {
+            return Variant();
+        }
         return Variant(std::make_shared<RecordingObject>(log_, log_.newName(member)));
     }
     void putProperty(const std::string& member, const std::string& text) override {

@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "session"))
-from session import Session, change_instrument, measure_rows  # noqa: E402
+from session import Session, SessionError, change_instrument, measure_rows  # noqa: E402
 
 # (model, colour) measured twice each, one reading per row.
 STEPS = [
@@ -30,7 +30,11 @@ def main():
     try:
         print("Starting a virtual display, Kelvara and LibreOffice Calc (clicking Excel)...",
               flush=True)
-        session.open()
+        try:
+            session.open()
+        except SessionError as error:
+            print("The demo cannot start: %s." % error, file=sys.stderr)
+            return 1
         row = 1
         for model, colour in STEPS:
             print("Measuring with %s%s..." % (model, ", " + colour if colour else ""),
