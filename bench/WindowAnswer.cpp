@@ -2,12 +2,13 @@
 // manager's _NET_WM_PING, which a program answers from its event loop) one after the
 // other for a while, and prints the longest and the 99th-percentile round trip in ms.
 //
-// Usage: bench_window_answer WINDOW_ID SECONDS
+// Usage: bench_window_answer WINDOW_ID SECONDS (SIGTERM ends it early, with the figures)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
@@ -17,6 +18,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+volatile std::sig_atomic_t stopped = 0;
+
+void stop(int) {
+    stopped = 1;
+}
 
 // Sends one ping and waits for its answer, which comes back to the root window; the
 // round trip in ms, or a negative number when none came within `timeout`.
@@ -69,12 +76,14 @@ int main(int argc, char** argv) {
     const auto duration = std::chrono::duration<double>(std::atof(argv[2]));
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     const Atom pingAtom = XInternAtom(display, "_NET_WM_PING", False);
-    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    // Programs answer to the root window, some for structure, some for substructure events.
+    XSelectInput(display, DefaultRootWindow(display), StructureNotifyMask | SubstructureNotifyMask);
 
     std::vector<double> trips;
     int unanswered = 0;
     const auto end = Clock::now() + duration;
-    for (long stamp = 1; Clock::now() < end; ++stamp) {
+    std::signal(SIGTERM, stop);
+    for (long stamp = 1; Clock::now() < end && !stopped; ++stamp) {
         const double trip =
             ping(display, target, protocols, pingAtom, stamp, std::chrono::milliseconds(10000));
         if (trip < 0) {

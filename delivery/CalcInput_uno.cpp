@@ -18,7 +18,7 @@
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableColumns.hpp>
-#include <com/sun/star/util/URLTransformer.hpp>
+#include <com/sun/star/util/URL.hpp>
 #include <cppuhelper/implbase1.hxx>
 
 #include <atomic>
@@ -88,9 +88,12 @@ SpreadsheetInput::State CalcInput::state() {
         if (!frame.is()) {
             return State::Ready;
         }
+        // What the office's URL parser makes of ".uno:FormatPaintbrush".
         css::util::URL command;
         command.Complete = ".uno:FormatPaintbrush";
-        css::util::URLTransformer::create(office_->context())->parseStrict(command);
+        command.Main = command.Complete;
+        command.Protocol = ".uno:";
+        command.Path = "FormatPaintbrush";
         const Reference<css::frame::XDispatch> dispatch = frame->queryDispatch(command, "", 0);
         if (!dispatch.is()) {
             return State::Ready;
@@ -117,7 +120,6 @@ SpreadsheetInput::KeyState CalcInput::pressKey(NavigationKey key) {
         robot->keyPress(event);
         robot->keyRelease(event);
     });
-    office_->processEventsToIdle();
     return lastKey();
 }
 

@@ -17,7 +17,7 @@ constexpr Wait kBusyPoll{100};
 // How long a key pressed in the document may take to show in its cursor, and how often
 // the cursor is looked at meanwhile.
 constexpr std::chrono::seconds kKeyConfirmTimeout{1};
-constexpr Wait kKeyConfirmPoll{10};
+constexpr Wait kKeyConfirmPoll{2};
 // Advance() hands the main thread back after about one frame.
 constexpr Wait kFrame{15};
 
@@ -41,21 +41,21 @@ Delivery::Delivery(std::unique_ptr<AutomationServer> server, std::unique_ptr<Win
 }
 
 void Delivery::PutCellValue(const std::string& value) {
-    steps_.push_back({Step::Put, value});
+    steps_.emplace_back(Step::Put, value);
 }
 
 void Delivery::SendKey(int moveCode) {
-    steps_.push_back({Step::Key, {}, moveCode});
+    steps_.emplace_back(Step::Key, std::string(), moveCode);
 }
 
 void Delivery::SendKeySequence(const std::string& keys) {
     for (char digit : keys) {
-        steps_.push_back({Step::Key, {}, StrToInt(std::string(1, digit)), false});
+        steps_.emplace_back(Step::Key, std::string(), StrToInt(std::string(1, digit)), false);
     }
 }
 
 void Delivery::Beep() {
-    steps_.push_back({Step::Beep});
+    steps_.emplace_back(Step::Beep);
 }
 
 std::optional<Wait> Delivery::Advance() {

@@ -80,6 +80,9 @@ public:
 private:
     struct Step {
         enum Kind { Put, Key, Beep };
+        explicit Step(Kind kind, std::string value = {}, int moveCode = 0, bool paused = true)
+            : kind(kind), value(std::move(value)), moveCode(moveCode), paused(paused) {}
+
         Kind kind;
         std::string value;  // Put
         int moveCode = 0;   // Key

@@ -137,10 +137,6 @@ std::shared_ptr<OfficeConnection> OfficeConnection::launch(const OfficeOptions& 
     return office;
 }
 
-void OfficeConnection::processEventsToIdle() {
-    unoCall("waiting for the office to handle its input", [&] { toolkit_->processEventsToIdle(); });
-}
-
 Reference<css::frame::XModel> currentSpreadsheet(const OfficeConnection& office) {
     return unoCall("looking for the document in front", [&] {
         const Reference<css::lang::XComponent> component = office.desktop()->getCurrentComponent();

@@ -37,9 +37,6 @@ public:
     const css::uno::Reference<css::frame::XDesktop2>& desktop() const { return desktop_; }
     // The office's own toolkit, which takes key events for the office's windows.
     const css::uno::Reference<css::awt::XToolkitExperimental>& toolkit() const { return toolkit_; }
-    // Makes the office handle every event that is waiting for it, above all the keys
-    // posted to its window, and returns once it is idle.
-    void processEventsToIdle();
 
     explicit OfficeConnection(const css::uno::Reference<css::uno::XComponentContext>& context);
 

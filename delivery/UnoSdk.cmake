@@ -44,8 +44,7 @@ set(unoTypes
   com.sun.star.uno.XWeak
   com.sun.star.uno.XAggregation
   com.sun.star.lang.XTypeProvider
-  com.sun.star.util.URLTransformer
-  com.sun.star.util.XURLTransformer
+  com.sun.star.util.URL
 )
 # One header per listed type is enough as the build's OUTPUT; cppumaker writes the
 # types they depend on beside them.

@@ -153,7 +153,7 @@ TEST(DeliveryTest, ABusySpreadsheetHoldsTheReadingUntilItIsReady) {
     f.input.keys = {KeyState::Taken, KeyState::Pending, KeyState::Pending, KeyState::Taken};
     deliverAll(f.delivery, f.clock, f.log);
     const Calls expected = put(1, "1.45") + Calls{"press Right"} + put(2, "0.12") +
-                           Calls{"press Right", "wait 10", "wait 10"} + put(3, "0.45") +
+                           Calls{"press Right", "wait 2", "wait 2"} + put(3, "0.45") +
                            Calls{"press Return", "press Left", "press Left"};
     EXPECT_EQ(f.log.calls, expected);
     EXPECT_EQ(f.delivery.WaitingFor(), "");
@@ -169,9 +169,9 @@ TEST(DeliveryTest, AKeyThatNeverShowsIsPressedAgainAfterItsTimeout) {
                     KeyState::Taken};
     f.delivery.SendKey(kMoveRight);
 
-    EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(10));
+    EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(2));
     f.clock.now += std::chrono::milliseconds(500);
-    EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(10));
+    EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(2));
     EXPECT_EQ(f.log.calls, Calls{"press Right"});
     f.clock.now += std::chrono::milliseconds(600);
     EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(100));
