@@ -1,6 +1,7 @@
 #include "delivery/CellText.h"
 
 #include <cctype>
+#include <clocale>
 #include <locale>
 #include <sstream>
 
@@ -10,6 +11,17 @@ namespace {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
+}
+
+// The decimal mark of the program's locale, where it is not '.': the program writes its
+// own numbers with it (a TC-6DS value is "1,235" in a German locale).
+char localeDecimalMark() {
+    const char* mark = std::localeconv()->decimal_point;
+    return mark && mark[0] && !mark[1] ? mark[0] : '.';
+}
+
+bool isDecimalMark(char c) {
+    return c == '.' || c == localeDecimalMark();
 }
 
 std::size_t skipDigits(const std::string& text, std::size_t at) {
@@ -29,7 +41,7 @@ bool isDecimalNumber(const std::string& text, std::size_t begin, std::size_t end
     const std::size_t integerEnd = skipDigits(number, at);
     std::size_t digits = integerEnd - at;
     at = integerEnd;
-    if (at < number.size() && number[at] == '.') {
+    if (at < number.size() && isDecimalMark(number[at])) {
         const std::size_t fractionEnd = skipDigits(number, at + 1);
         digits += fractionEnd - at - 1;
         at = fractionEnd;
@@ -53,7 +65,12 @@ bool isDecimalNumber(const std::string& text, std::size_t begin, std::size_t end
 
 // Reads a number in the classic notation, whatever the program's locale. False when it
 // is out of the range of a double.
-bool parseNumber(const std::string& text, double& value) {
+bool parseNumber(std::string text, double& value) {
+    for (char& c : text) {
+        if (isDecimalMark(c)) {
+            c = '.';
+        }
+    }
     std::istringstream stream(text[0] == '+' ? text.substr(1) : text); // no '+' for istream
     stream.imbue(std::locale::classic());
     stream >> value;

@@ -14,9 +14,10 @@ struct CellContent {
     double number = 0; // when kind is Number
 };
 
-// A number is an optional sign, digits with an optional decimal point (".") and an
-// optional exponent, with blanks around it allowed: "1.235", " 0.45", "-0.321", "+2",
-// ".5", "1e3".
+// A number is an optional sign, digits with an optional decimal point and an optional
+// exponent, with blanks around it allowed: "1.235", " 0.45", "-0.321", "+2", ".5",
+// "1e3". The decimal point is "." or the decimal mark of the program's locale ("1,235"
+// where that is a comma), so that numbers land as numbers whatever the locale.
 CellContent cellContentOf(const std::string& text);
 
 } // namespace kelvara

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -35,6 +36,8 @@ struct CalcSession {
     std::unique_ptr<Delivery> delivery;
 
     CalcSession() {
+        // The locale of the environment, as the window's toolkit takes it.
+        std::setlocale(LC_ALL, "");
         char folder[] = "/tmp/kelvara-calc-XXXXXX";
         profile = mkdtemp(folder);
         auto calc =
@@ -204,6 +207,14 @@ TEST_F(CalcDeliveryTest, ReadingsFillTheirRowsAsNumbers) {
          "A1:B2",
          "A1 NUMBER 1.234\nB1 EMPTY\nA2 NUMBER -0.05\nB2 EMPTY\n",
          "$Sheet1.$A$3"},
+        // The program writes this value itself, with its locale's decimal mark.
+        {"TC-6DS Density",
+         kTc6dsDensity,
+         kColorDirect,
+         {"\x05\x03\x02\x01\x00\x00"},
+         "A1:A2",
+         "A1 NUMBER 1.235\nA2 EMPTY\n",
+         "$Sheet1.$A$2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -232,8 +243,12 @@ TEST_F(CalcDeliveryTest, OnlyNumbersBecomeNumbersAndFormulasStayText) {
     }
     ASSERT_TRUE(s.deliver());
 
-    EXPECT_EQ(s.calc({"cells", "A1:A7"}), "A1 TEXT =1+1\nA2 TEXT @SUM(1;2)\nA3 TEXT -A1\n"
-                                          "A4 TEXT +A1\nA5 EMPTY\nA6 NUMBER 0.45\nA7 TEXT 1,5\n");
+    // "1,5" is a number only where the comma is the decimal mark.
+    const bool commaDecimal = std::localeconv()->decimal_point == std::string(",");
+    EXPECT_EQ(s.calc({"cells", "A1:A7"}),
+              std::string("A1 TEXT =1+1\nA2 TEXT @SUM(1;2)\nA3 TEXT -A1\nA4 TEXT +A1\nA5 EMPTY\n"
+                          "A6 NUMBER 0.45\n") +
+                  (commaDecimal ? "A7 NUMBER 1.5\n" : "A7 TEXT 1,5\n"));
 }
 
 // Forty values queued at once: each lands in its own cell, since every key is confirmed

@@ -1,6 +1,10 @@
 #include "delivery/CellText.h"
+#include "capture/Tc6dsValue.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
 
 namespace kelvara {
 namespace {
@@ -39,6 +43,47 @@ TEST(CellTextTest, NumbersBecomeNumbersAndEverythingElseStaysLiteral) {
         {"-A1", CellContent::Text, 0},
         {"-", CellContent::Text, 0},
         {"+", CellContent::Text, 0},
+    };
+    for (const Case& c : cases) {
+        const CellContent content = cellContentOf(c.text);
+        EXPECT_EQ(content.kind, c.kind) << '"' << c.text << '"';
+        EXPECT_DOUBLE_EQ(content.number, c.number) << '"' << c.text << '"';
+    }
+}
+
+// The program's locale for numbers, for as long as it lives.
+class NumericLocale {
+public:
+    explicit NumericLocale(const char* name) : previous_(std::setlocale(LC_NUMERIC, nullptr)) {
+        found_ = std::setlocale(LC_NUMERIC, name) != nullptr;
+    }
+    ~NumericLocale() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
+    bool found() const { return found_; }
+
+private:
+    std::string previous_;
+    bool found_ = false;
+};
+
+// In a comma-decimal locale the program writes "1,235"; that and the instrument's "1.45"
+// both land as numbers.
+TEST(CellTextTest, InACommaDecimalLocaleBothMarksMakeNumbers) {
+    NumericLocale german("de_DE.UTF-8");
+    if (!german.found()) {
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is not generated (scripts/setup generates it)";
+    }
+    struct Case {
+        std::string text;
+        CellContent::Kind kind;
+        double number;
+    };
+    const Case cases[] = {
+        {Tc6dsValue(std::string("\x35\x33\x32\x31"), 0.001), CellContent::Number, 1.235},
+        {"1,235", CellContent::Number, 1.235},
+        {" -0,321", CellContent::Number, -0.321},
+        {"1.45", CellContent::Number, 1.45},
+        {"1,2,3", CellContent::Text, 0},
+        {"=1,5", CellContent::Text, 0},
     };
     for (const Case& c : cases) {
         const CellContent content = cellContentOf(c.text);
