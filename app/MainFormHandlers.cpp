@@ -19,8 +19,7 @@ void TMainForm::PacketReceived(TComThread*, std::string& buffer) {
 }
 
 // Tick of Timer: hands the watched line to delivery once it is complete. A failure goes
-// to the exception display the first time the line fails; the line is tried again every
-// tick.
+// to the exception display once for each cause; the line is tried again every tick.
 void TMainForm::Timing() {
     capture_.Timing(ModelIndex(), RadioGroupColor->itemIndex(), *delivery_);
     showCapture();

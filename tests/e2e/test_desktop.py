@@ -79,6 +79,7 @@ class DesktopTest(SessionTest):
             self.assertRows(readings, 0, "A3", what="the spreadsheet in front")
         finally:
             self.session.office.close_front()
+            bring_to_front("Untitled 1 - " + CALC)
 
     def test_fifty_readings_in_one_burst(self):
         change_instrument(self.session, "Macbeth RD-918")

@@ -39,13 +39,25 @@ def connect(pipe):
     raise SystemExit("nothing listens on pipe " + pipe)
 
 
+def is_spreadsheet(document):
+    return document is not None and document.supportsService(
+        "com.sun.star.sheet.SpreadsheetDocument")
+
+
 def spreadsheet(desktop):
-    for _ in range(100):
+    for _ in range(30):
         document = desktop.getCurrentComponent()
-        if document is not None and document.supportsService(
-                "com.sun.star.sheet.SpreadsheetDocument"):
+        if is_spreadsheet(document):
             return document
         time.sleep(0.1)
+    # The document in front was closed and no other has come in front yet: bring the
+    # first spreadsheet that is open there, as a click on its window would.
+    components = desktop.getComponents().createEnumeration()
+    while components.hasMoreElements():
+        document = components.nextElement()
+        if is_spreadsheet(document):
+            document.getCurrentController().getFrame().activate()
+            return document
     raise SystemExit("no spreadsheet document in front")
 
 
