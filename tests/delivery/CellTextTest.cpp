@@ -5,17 +5,27 @@
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 namespace kelvara {
 namespace {
 
+struct Case {
+    std::string text;
+    CellContent::Kind kind;
+    double number;
+};
+
+void expectContents(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        const CellContent content = cellContentOf(c.text);
+        EXPECT_EQ(content.kind, c.kind) << '"' << c.text << '"';
+        EXPECT_DOUBLE_EQ(content.number, c.number) << '"' << c.text << '"';
+    }
+}
+
 TEST(CellTextTest, NumbersBecomeNumbersAndEverythingElseStaysLiteral) {
-    struct Case {
-        const char* text;
-        CellContent::Kind kind;
-        double number;
-    };
-    const Case cases[] = {
+    expectContents({
         {"", CellContent::Empty, 0},
         {"1.235", CellContent::Number, 1.235},
         {" 0.45", CellContent::Number, 0.45},
@@ -43,12 +53,7 @@ TEST(CellTextTest, NumbersBecomeNumbersAndEverythingElseStaysLiteral) {
         {"-A1", CellContent::Text, 0},
         {"-", CellContent::Text, 0},
         {"+", CellContent::Text, 0},
-    };
-    for (const Case& c : cases) {
-        const CellContent content = cellContentOf(c.text);
-        EXPECT_EQ(content.kind, c.kind) << '"' << c.text << '"';
-        EXPECT_DOUBLE_EQ(content.number, c.number) << '"' << c.text << '"';
-    }
+    });
 }
 
 // The program's locale for numbers, for as long as it lives.
@@ -72,24 +77,14 @@ TEST(CellTextTest, InACommaDecimalLocaleBothMarksMakeNumbers) {
     if (!german.found()) {
         GTEST_SKIP() << "the locale de_DE.UTF-8 is not generated (scripts/setup generates it)";
     }
-    struct Case {
-        std::string text;
-        CellContent::Kind kind;
-        double number;
-    };
-    const Case cases[] = {
+    expectContents({
         {Tc6dsValue(std::string("\x35\x33\x32\x31"), 0.001), CellContent::Number, 1.235},
         {"1,235", CellContent::Number, 1.235},
         {" -0,321", CellContent::Number, -0.321},
         {"1.45", CellContent::Number, 1.45},
         {"1,2,3", CellContent::Text, 0},
         {"=1,5", CellContent::Text, 0},
-    };
-    for (const Case& c : cases) {
-        const CellContent content = cellContentOf(c.text);
-        EXPECT_EQ(content.kind, c.kind) << '"' << c.text << '"';
-        EXPECT_DOUBLE_EQ(content.number, c.number) << '"' << c.text << '"';
-    }
+    });
 }
 
 } // namespace
