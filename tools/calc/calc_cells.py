@@ -16,6 +16,7 @@ Usage: calc_cells.py PIPE COMMAND [ARG]
 
 Needs python3-uno, which works with Debian's /usr/bin/python3 only.
 """
+import os
 import signal
 import sys
 import time
@@ -159,3 +160,7 @@ def main():
 
 if __name__ == "__main__":
     main()
+    # Python-UNO now and then crashes while the interpreter tears down its bridge, after
+    # the answer was printed: end without the teardown.
+    sys.stdout.flush()
+    os._exit(0)

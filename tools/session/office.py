@@ -37,10 +37,17 @@ def listening(name=None):
 
 
 def _calc_cells(*args):
-    done = subprocess.run(["/usr/bin/python3", CALC_CELLS, pipe(), *args],
-                          capture_output=True, text=True, timeout=90)
+    for attempt in range(2):
+        done = subprocess.run(["/usr/bin/python3", CALC_CELLS, pipe(), *args],
+                              capture_output=True, text=True, timeout=90)
+        # A look that died of a signal (Python-UNO crashing) is taken again; it changes
+        # nothing in the office.
+        if done.returncode < 0 and args[0] in ("cells", "cursor") and attempt == 0:
+            continue
+        break
     if done.returncode != 0:
-        raise RuntimeError("calc_cells.py %s: %s" % (" ".join(args), done.stderr.strip()))
+        raise RuntimeError("calc_cells.py %s: exit status %d: %s"
+                           % (" ".join(args), done.returncode, done.stderr.strip()))
     return done.stdout
 
 
