@@ -27,7 +27,11 @@ void GetProperty(const Variant& target, const std::string& member, Variant& resu
 }
 
 void PutProperty(const Variant& target, const std::string& member, const std::string& text) {
-    objectOf(target, member).putProperty(member, text);
+    PutProperty(target, member, PropertyValue{text, std::nullopt});
+}
+
+void PutProperty(const Variant& target, const std::string& member, const PropertyValue& value) {
+    objectOf(target, member).putProperty(member, value);
 }
 
 } // namespace kelvara

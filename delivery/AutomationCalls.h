@@ -15,7 +15,8 @@ namespace kelvara {
 void CreateObject(AutomationServer& server, const std::string& progId, Variant& result);
 // Reads property `member` of `target` and stores the answer into `result`.
 void GetProperty(const Variant& target, const std::string& member, Variant& result);
-// Writes property `member` of `target` with `text`.
+// Writes property `member` of `target` with `text`, or with `value` and its number.
 void PutProperty(const Variant& target, const std::string& member, const std::string& text);
+void PutProperty(const Variant& target, const std::string& member, const PropertyValue& value);
 
 } // namespace kelvara

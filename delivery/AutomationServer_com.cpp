@@ -46,12 +46,16 @@ public:
         return objectIn(*result);
     }
 
-    void putProperty(const std::string& member, const std::string& text) override {
+    void putProperty(const std::string& member, const PropertyValue& value) override {
         const DISPID id = lookUp(member);
-        BString value(text);
         VariantValue argument;
-        argument.get()->vt = VT_BSTR;
-        argument.get()->bstrVal = value.release();
+        if (value.number) {
+            argument.get()->vt = VT_R8;
+            argument.get()->dblVal = *value.number;
+        } else {
+            argument.get()->vt = VT_BSTR;
+            argument.get()->bstrVal = BString(value.text).release();
+        }
         DISPID named = DISPID_PROPERTYPUT;
         DISPPARAMS arguments = {argument.get(), &named, 1, 1};
         ExceptionRecord exception;

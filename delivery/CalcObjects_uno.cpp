@@ -2,7 +2,6 @@
 
 #include "delivery/CalcDocument_uno.h"
 #include "delivery/CalcInput_uno.h"
-#include "delivery/CellText.h"
 #include "delivery/OleError.h"
 #include "delivery/UnoError_uno.h"
 
@@ -44,7 +43,7 @@ public:
     CalcSheet(Office office, Reference<css::sheet::XSpreadsheet> sheet)
         : office_(std::move(office)), sheet_(std::move(sheet)) {}
     Variant getProperty(const std::string& member) override { unknownMember("sheet", member); }
-    void putProperty(const std::string& member, const std::string&) override {
+    void putProperty(const std::string& member, const PropertyValue&) override {
         unknownMember("sheet", member);
     }
 
@@ -66,7 +65,7 @@ public:
             unoCall("reading \"ActiveSheet\"", [&] { return viewOf(document_)->getActiveSheet(); });
         return Variant(std::make_shared<CalcSheet>(office_, sheet));
     }
-    void putProperty(const std::string& member, const std::string&) override {
+    void putProperty(const std::string& member, const PropertyValue&) override {
         unknownMember("workbook", member);
     }
 
@@ -81,28 +80,23 @@ public:
         : office_(std::move(office)), cell_(std::move(cell)) {}
 
     Variant getProperty(const std::string& member) override { unknownMember("cell", member); }
-    void putProperty(const std::string& member, const std::string& text) override {
+    void putProperty(const std::string& member, const PropertyValue& value) override {
         if (member != "Value") {
             unknownMember("cell", member);
         }
-        unoCall("writing \"Value\"", [&] { writeValue(text); });
+        unoCall("writing \"Value\"", [&] { writeValue(value); });
     }
 
 private:
-    void writeValue(const std::string& text) {
-        const CellContent content = cellContentOf(text);
-        switch (content.kind) {
-        case CellContent::Empty:
+    void writeValue(const PropertyValue& value) {
+        if (value.number) {
+            cell_->setValue(*value.number);
+        } else if (value.text.empty()) {
             cell_->setFormula(rtl::OUString());
-            break;
-        case CellContent::Number:
-            cell_->setValue(content.number);
-            break;
-        case CellContent::Text:
+        } else {
             // Stored as it stands: setString never reads a formula into the text.
             Reference<css::text::XTextRange>(cell_, UNO_QUERY_THROW)
-                ->setString(rtl::OStringToOUString(text.c_str(), RTL_TEXTENCODING_UTF8));
-            break;
+                ->setString(rtl::OStringToOUString(value.text.c_str(), RTL_TEXTENCODING_UTF8));
         }
     }
 
@@ -126,11 +120,11 @@ public:
         unknownMember("application", member);
     }
 
-    void putProperty(const std::string& member, const std::string& text) override {
+    void putProperty(const std::string& member, const PropertyValue& value) override {
         if (member != "Visible") {
             unknownMember("application", member);
         }
-        const bool visible = visibilityOf(text);
+        const bool visible = visibilityOf(value.text);
         unoCall("writing \"Visible\"", [&] {
             Reference<css::frame::XFrame> frame = office_->desktop()->getCurrentFrame();
             if (frame.is() && frame->getContainerWindow().is()) {

@@ -1,6 +1,7 @@
 #include "delivery/ExcelAutomation.h"
 
 #include "delivery/AutomationCalls.h"
+#include "delivery/CellText.h"
 #include "delivery/CellValueText.h"
 #include "delivery/OleError.h"
 
@@ -69,7 +70,11 @@ void ExcelAutomation::PutCellValue(const std::string& text) {
         PutProperty(ExcelApp_, "Visible", "True");
         GetProperty(ExcelApp_, "ActiveCell", Cell_);
         requireWorkbook(Cell_, "the reading goes into its active cell");
-        PutProperty(Cell_, "Value", cellValueText(text));
+        const CellContent content = cellContentOf(text);
+        PutProperty(Cell_, "Value",
+                    content.kind == CellContent::Number
+                        ? PropertyValue{text, content.number}
+                        : PropertyValue{cellValueText(text), std::nullopt});
     });
 }
 

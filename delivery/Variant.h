@@ -1,12 +1,22 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kelvara {
 
 class AutomationObject;
 class SpreadsheetInput;
+
+// What a property is written with: a text and, where the text is a number, that number.
+// A back end hands the application the number itself where there is one, so that the
+// application never reads the text with its own locale's decimal mark ("1.235" is a
+// thousand and more in a German Excel).
+struct PropertyValue {
+    std::string text;
+    std::optional<double> number;
+};
 
 // An automation handle: empty, or one counted reference to an object of the
 // spreadsheet application. Copies share the reference; the last one releases it.
@@ -31,8 +41,8 @@ public:
 
     // Reads property `member`; the result is a handle to the object it names.
     virtual Variant getProperty(const std::string& member) = 0;
-    // Writes property `member` with a text.
-    virtual void putProperty(const std::string& member, const std::string& text) = 0;
+    // Writes property `member`.
+    virtual void putProperty(const std::string& member, const PropertyValue& value) = 0;
     // For an application object whose application takes keys through its own toolkit:
     // that input. Null when keys go through the window system.
     virtual SpreadsheetInput* input() { return nullptr; }

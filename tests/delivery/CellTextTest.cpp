@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,14 @@ TEST(CellTextTest, NumbersBecomeNumbersAndEverythingElseStaysLiteral) {
 // The program's locale for numbers, for as long as it lives.
 class NumericLocale {
 public:
-    explicit NumericLocale(const char* name) : previous_(std::setlocale(LC_NUMERIC, nullptr)) {
-        found_ = std::setlocale(LC_NUMERIC, name) != nullptr;
+    // The first of `names` that the system knows.
+    explicit NumericLocale(std::initializer_list<const char*> names)
+        : previous_(std::setlocale(LC_NUMERIC, nullptr)) {
+        for (const char* name : names) {
+            if (!found_) {
+                found_ = std::setlocale(LC_NUMERIC, name) != nullptr;
+            }
+        }
     }
     ~NumericLocale() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
     bool found() const { return found_; }
@@ -73,7 +80,7 @@ private:
 // In a comma-decimal locale the program writes "1,235"; that and the instrument's "1.45"
 // both land as numbers.
 TEST(CellTextTest, InACommaDecimalLocaleBothMarksMakeNumbers) {
-    NumericLocale german("de_DE.UTF-8");
+    NumericLocale german({"de_DE.UTF-8", "German_Germany.1252"}); // POSIX, Windows
     if (!german.found()) {
         GTEST_SKIP() << "the locale de_DE.UTF-8 is not generated (scripts/setup generates it)";
     }

@@ -87,8 +87,8 @@ public:
         }
         return Variant(std::make_shared<RecordingObject>(log_, log_.newName(member)));
     }
-    void putProperty(const std::string& member, const std::string& text) override {
-        log_.record(name_ + " put " + member + "=" + text);
+    void putProperty(const std::string& member, const PropertyValue& value) override {
+        log_.record(name_ + " put " + member + "=" + value.text);
     }
     SpreadsheetInput* input() override { return input_; }
     const std::string& name() const { return name_; }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <memory>
 #include <objbase.h>
 #include <sstream>
 #include <string>
@@ -40,11 +42,16 @@ Calls read(const std::string& object, const std::string& member) {
     return {lookUp(object, member),
             "invoke " + object + "." + member + " locale=0800 flags=2 args=0 named=0"};
 }
-Calls write(const std::string& object, const std::string& member, const std::string& text) {
+// A property written with a text (VT_BSTR); with a number (VT_R8) the argument reads
+// "type=5 number=1.45".
+Calls write(const std::string& object, const std::string& member, const std::string& text,
+            const std::string& argument = "type=8 text=") {
     return {lookUp(object, member), "invoke " + object + "." + member +
-                                        " locale=0800 flags=4 args=1 named=1 namedId=-3 "
-                                        "type=8 text=" +
-                                        text};
+                                        " locale=0800 flags=4 args=1 named=1 namedId=-3 " +
+                                        argument + text};
+}
+Calls writeNumber(const std::string& object, const std::string& member, const std::string& number) {
+    return write(object, member, number, "type=5 number=");
 }
 Calls operator+(Calls a, const Calls& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -87,7 +94,7 @@ TEST_F(ComAutomationTest, ACmykReadingMakesExactlyTheCallsOfTheCallTable) {
                      read("Application", "ActiveWorkbook") + read("Workbook", "ActiveSheet");
     for (const char* value : {"1.45", "1.38", "0.95", "1.62"})
         expected = expected + write("Application", "Visible", "True") +
-                   read("Application", "ActiveCell") + write("Range", "Value", value);
+                   read("Application", "ActiveCell") + writeNumber("Range", "Value", value);
     EXPECT_EQ(takeServerCalls(), expected);
     EXPECT_EQ(status, "Launched Excel.");
     EXPECT_FALSE(excelEnabled);
@@ -147,20 +154,54 @@ TEST(ComApartment, IsWhatLetsTheProgramCreateObjects) {
     application = Variant(); // released before the apartment ends
 }
 
-TEST_F(ComAutomationTest, AValueThatExcelWouldTakeAsAFormulaGoesAsLiteralText) {
-    delivery->StartExcel();
-    const struct {
-        const char* value;
-        const char* sent;
-    } cases[] = {{"=1+1", "'=1+1"}, {"@SUM(A1)", "'@SUM(A1)"}, {"+A1", "'+A1"},
-                 {"-A1", "'-A1"},   {"-0.321", "-0.321"},      {"+2", "+2"},
-                 {" =1", " =1"},    {"1.235", "1.235"},        {"", ""}};
-    for (const auto& c : cases) {
-        takeServerCalls();
-        delivery->PutCellValue(c.value);
-        deliver();
-        EXPECT_EQ(takeServerCalls().back(), write("Range", "Value", c.sent).back()) << c.value;
+// What "Value" is written with: a number as a number, so that Excel never reads it with
+// its own locale's marks, and a text that Excel would take as a formula as literal text.
+struct ValueCase {
+    const char* value;
+    const char* argument;
+};
+
+class ComValueTest : public ComAutomationTest {
+protected:
+    void expectSent(const std::vector<ValueCase>& cases) {
+        delivery->StartExcel();
+        for (const ValueCase& c : cases) {
+            takeServerCalls();
+            delivery->PutCellValue(c.value);
+            deliver();
+            EXPECT_EQ(takeServerCalls().back(), write("Range", "Value", "", c.argument).back())
+                << c.value;
+        }
     }
+};
+
+TEST_F(ComValueTest, NumbersGoAsNumbersAndEveryOtherTextAsLiteralText) {
+    expectSent({{"1.235", "type=5 number=1.235"},
+                {" 1.450", "type=5 number=1.45"},
+                {"-0.321", "type=5 number=-0.321"},
+                {"+2", "type=5 number=2"},
+                {"1e3", "type=5 number=1000"},
+                {"=1+1", "type=8 text='=1+1"},
+                {"@SUM(A1)", "type=8 text='@SUM(A1)"},
+                {"+A1", "type=8 text='+A1"},
+                {"-A1", "type=8 text='-A1"},
+                {" =1", "type=8 text= =1"},
+                {"1,2,3", "type=8 text=1,2,3"},
+                {"", "type=8 text="}});
+}
+
+// In a comma-decimal Windows locale the program writes its own numbers as "1,235"; those
+// and the instrument's "1.45" both reach Excel as numbers.
+TEST_F(ComValueTest, InACommaDecimalLocaleBothMarksGoAsNumbers) {
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::shared_ptr<void> restore(
+        nullptr, [&](void*) { std::setlocale(LC_NUMERIC, previous.c_str()); });
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "German_Germany.1252"), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    expectSent({{"1,235", "type=5 number=1.235"},
+                {"1.45", "type=5 number=1.45"},
+                {"-0,321", "type=5 number=-0.321"},
+                {"1,2,3", "type=8 text=1,2,3"}});
 }
 
 TEST_F(ComAutomationTest, AValueBeforeExcelReachesNothing) {

@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <locale>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,12 @@ public:
             if (argument.vt == VT_BSTR) {
                 text = narrow(argument.bstrVal, ::SysStringLen(argument.bstrVal));
                 line += " text=" + text;
+            } else if (argument.vt == VT_R8) {
+                std::ostringstream number;
+                number.imbue(std::locale::classic());
+                number.precision(15);
+                number << argument.dblVal;
+                line += " number=" + number.str();
             }
         }
         record(line);
