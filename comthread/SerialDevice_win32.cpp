@@ -83,6 +83,8 @@ public:
         if (error != ERROR_IO_PENDING)
             return static_cast<int>(error);
         ::WaitForSingleObject(record.hEvent, INFINITE);
+        if (!::GetOverlappedResult(handle_, &record, &written, FALSE))
+            return static_cast<int>(::GetLastError());
         return 0;
     }
 
@@ -131,7 +133,9 @@ ReadResult Win32SerialDevice::read(char* buffer, std::size_t size) {
 } // namespace
 
 std::unique_ptr<SerialDevice> openSerialDevice(const std::string& name) {
-    const HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    // Only COM1 to COM9 are device names everywhere; the device namespace reaches all.
+    const std::string path = "\\\\.\\" + name;
+    const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;

@@ -1,5 +1,5 @@
 // What only the Windows serial device shows: ports that are not there, and a port
-// whose line settings cannot be read (under Wine, COM3 is mapped to /dev/null).
+// whose line settings cannot be read (under Wine, COM3 and COM12 are mapped to /dev/null).
 #include "comthread/ComThread.h"
 
 #include "TestHost.h"
@@ -25,16 +25,20 @@ TEST(Win32Serial, APortThatIsNotThereLeavesTheComponentClosed) {
     EXPECT_EQ(com.LastError(), "Com not initialized.");
 }
 
+// COM12 is mapped to /dev/null as well: a port above COM9 opens like the first nine.
 TEST(Win32Serial, AFailedGetCommStateShowsTheSystemTextFirst) {
-    TestHost host;
-    TComThread com(host);
-    com.SetPort(3);
-    com.ComInit();
-    EXPECT_FALSE(com.PortOpen());
-    EXPECT_EQ(com.LastError(), "GetCommState Failed.");
-    ASSERT_EQ(host.information.size(), 1u);
-    EXPECT_EQ(host.information[0].caption, "GetLastError");
-    EXPECT_EQ(host.information[0].text, systemErrorText(kErrorInvalidHandle));
+    for (int port : {3, 12}) {
+        SCOPED_TRACE(port);
+        TestHost host;
+        TComThread com(host);
+        com.SetPort(port);
+        com.ComInit();
+        EXPECT_FALSE(com.PortOpen());
+        EXPECT_EQ(com.LastError(), "GetCommState Failed.");
+        ASSERT_EQ(host.information.size(), 1u);
+        EXPECT_EQ(host.information[0].caption, "GetLastError");
+        EXPECT_EQ(host.information[0].text, systemErrorText(kErrorInvalidHandle));
+    }
 }
 
 } // namespace
