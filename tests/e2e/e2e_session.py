@@ -6,7 +6,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "tools", "session"))
-from session import Session  # noqa: E402
+from session import Session, opened  # noqa: E402
 
 PROGRAMS = {}
 
@@ -17,12 +17,7 @@ class SessionTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.session = Session(PROGRAMS["kelvara"], PROGRAMS["simulator"])
-        try:
-            cls.session.open()
-        except BaseException:
-            cls.session.close()
-            raise
+        cls.session = opened(Session(PROGRAMS["kelvara"], PROGRAMS["simulator"]))
 
     @classmethod
     def tearDownClass(cls):

@@ -1,6 +1,9 @@
 // A tiny in-process automation server registered as "Excel.Application" for the
 // tests: Application, Workbook, Worksheet and Range objects with just the members the
-// program uses. It records every name lookup and every call as one line of text.
+// program uses. It records every name lookup and every call as one line of text, and
+// for tests of the whole program it is a small spreadsheet (TestSpreadsheet.h).
+#include "TestSpreadsheet.h"
+
 #include <oaidl.h>
 #include <oleauto.h>
 #include <windows.h>
@@ -26,6 +29,7 @@ std::string recorded;
 void record(const std::string& line) {
     std::lock_guard<std::mutex> lock(logMutex);
     recorded += line + "\n";
+    test_spreadsheet::noteCall(line);
 }
 
 std::string narrow(const wchar_t* text, UINT length) {
@@ -60,7 +64,7 @@ const std::map<std::string, std::vector<Member>>& objectKinds() {
     return kinds;
 }
 
-class TestObject : public IDispatch {
+class TestObject final : public IDispatch {
 public:
     explicit TestObject(std::string kind) : kind_(std::move(kind)) {}
 
@@ -107,6 +111,8 @@ public:
         const auto& members = objectKinds().at(kind_);
         if (id < 1 || static_cast<std::size_t>(id) > members.size())
             return DISP_E_MEMBERNOTFOUND;
+        if (test_spreadsheet::busy())
+            return RPC_E_CALL_REJECTED;
         const Member& member = members[static_cast<std::size_t>(id - 1)];
         std::string line = "invoke " + kind_ + "." + member.name + " locale=" + hex(locale) +
                            " flags=" + std::to_string(flags) +
@@ -136,6 +142,13 @@ public:
             exception->bstrDescription = ::SysAllocString(L"The server's own description");
             return DISP_E_EXCEPTION;
         }
+        if ((flags & DISPATCH_PROPERTYPUT) && kind_ == "Range" && test_spreadsheet::open()) {
+            const VARIANT& value = params->rgvarg[0];
+            if (value.vt == VT_R8)
+                test_spreadsheet::putNumber(value.dblVal);
+            else
+                test_spreadsheet::putText(text);
+        }
         if ((flags & DISPATCH_PROPERTYGET) && member.answers && result) {
             result->vt = VT_DISPATCH;
             result->pdispVal = new TestObject(member.answers);
@@ -164,6 +177,7 @@ public:
         if (outer)
             return CLASS_E_NOAGGREGATION;
         record("create Application");
+        test_spreadsheet::open();
         TestObject* application = new TestObject("Application");
         const HRESULT result = application->QueryInterface(iid, object);
         application->Release();

@@ -107,6 +107,16 @@ class Session:
                                % status)
 
 
+def opened(session):
+    """Opens a session (this one or the Windows program's); one that fails to open is
+    closed again, so that nothing it started stays behind."""
+    try:
+        return session.open()
+    except BaseException:
+        session.close()
+        raise
+
+
 def same_cell(expected, actual):
     """A cell holds the expected text: as a number when Calc read it as one."""
     if isinstance(actual, float):

@@ -47,6 +47,7 @@ def xdotool(*args):
 
 class KelvaraWindow:
     def __init__(self, processes, program, environment):
+        """`program` is the program's path, or a command line that starts it (Wine's)."""
         self._processes = processes
         self._program = program
         self._environment = environment
@@ -56,8 +57,8 @@ class KelvaraWindow:
     def start(self):
         # Its error output goes where the session's goes, so that whatever it reports
         # there (a sanitizer's findings among them) stays readable.
-        self.process = self._processes.start([self._program], env=self._environment,
-                                             stderr=None)
+        command = self._program if isinstance(self._program, list) else [self._program]
+        self.process = self._processes.start(command, env=self._environment, stderr=None)
         self.id = wait_for(self._find, 20, "Kelvara's window")
         # openbox frames and focuses it; clicks before that may be lost.
         wait_for(lambda: xdotool("getactivewindow") == [self.id], 10, "Kelvara in front")

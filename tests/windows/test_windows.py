@@ -1,0 +1,157 @@
+#!/usr/bin/python3 -B
+"""The Windows program under Wine, driven through its window as an operator drives it,
+with the instrument simulator on COM1 and the test automation server standing in for
+Excel: a small spreadsheet window that takes the values and the keys. The session runs
+in a German (comma-decimal) locale. Then the installer: a silent install, the installed
+program's window, and a silent uninstall that leaves nothing behind.
+
+Usage: test_windows.py KELVARA_EXE KELVARA_SIM TEST_SERVER_DLL SETUP_EXE WINE_PREFIX"""
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "tools", "session"))
+from processes import Processes, wait_for  # noqa: E402
+from session import (address, change_instrument, measure_rows, opened,  # noqa: E402
+                     wait_for_cells)
+from window import KelvaraWindow  # noqa: E402
+from windows_session import WindowsSession  # noqa: E402
+from wine import WinePrefix  # noqa: E402
+
+ARGUMENTS = {}
+
+# (model, colour): a densitometer of each family, four colours in a row, and the TC-6DS,
+# whose values the program itself writes.
+CASES = [
+    ("Macbeth RD-918", None),
+    ("X-Rite All", None),
+    ("Macbeth RD-1151PB", "C M Y K"),
+    ("TC-6DS Density", None),
+]
+
+# The calls that write one value, as the server receives them: Excel shown, its active
+# cell asked for, and the value written, all with the system's default locale.
+VALUE_CALLS = [
+    "call names Application Visible count=1 iid=null locale=0800",
+    "call invoke Application.Visible locale=0800 flags=4 args=1 named=1 namedId=-3 type=8 "
+    "text=True",
+    "call names Application ActiveCell count=1 iid=null locale=0800",
+    "call invoke Application.ActiveCell locale=0800 flags=2 args=0 named=0",
+    "call names Range Value count=1 iid=null locale=0800",
+    "call invoke Range.Value locale=0800 flags=4 args=1 named=1 namedId=-3 type=5 number=",
+]
+
+
+class WindowsProgramTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = opened(WindowsSession(ARGUMENTS["program"], ARGUMENTS["simulator"],
+                                            ARGUMENTS["server"], ARGUMENTS["prefix"],
+                                            {"LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8"}))
+
+    @classmethod
+    def tearDownClass(cls):
+        status = cls.session.close()
+        if status != 0:
+            raise AssertionError("kelvara.exe ended with status %s after Quit" % status)
+
+    def test_1_each_model_fills_its_cells_with_numbers(self):
+        row = 1
+        for model, colour in CASES:
+            with self.subTest(model=model, colour=colour):
+                change_instrument(self.session, model, colour)
+                results, cells = measure_rows(self.session, 2, row)
+                for landed_row, texts, ok in results:
+                    self.assertTrue(ok, "row %d should hold %s as numbers; the sheet holds %s"
+                                    % (landed_row, texts, cells))
+            row += 2
+        events = self.session.office.events()
+        self.assertEqual([e for _, e in events if e.startswith("rejected")], [])
+        self.check_each_value_is_written_by_the_call_table(events)
+        self.check_each_key_waits_half_a_second(events)
+
+    def check_each_value_is_written_by_the_call_table(self, events):
+        names = [event for _, event in events]
+        puts = [at for at, event in enumerate(names) if event.startswith("put ")]
+        self.assertTrue(puts)
+        for at in puts:
+            calls = [event for event in names[:at] if event.startswith("call ")][-6:]
+            self.assertEqual([call[:len(expected)] for call, expected in zip(calls, VALUE_CALLS)],
+                             VALUE_CALLS, "the calls before " + names[at])
+            self.assertIn(" NUMBER ", names[at])
+
+    def check_each_key_waits_half_a_second(self, events):
+        steps = [(ms, event) for ms, event in events if event.startswith(("put ", "key "))]
+        for (before, _), (ms, event) in zip(steps, steps[1:]):
+            if event.startswith("key "):
+                self.assertGreaterEqual(ms - before, 495, "the pause before " + event)
+
+    def test_2_a_busy_spreadsheet_costs_one_message_and_no_reading(self):
+        session, sheet, window = self.session, self.session.office, self.session.window
+        change_instrument(session, "Macbeth RD-918")
+        row = 2 * len(CASES) + 1  # the row after the models'
+        sheet.busy(True)
+        try:
+            texts = session.instrument.measure()
+            wait_for(lambda: [e for _, e in sheet.events() if e == "rejected"], 20,
+                     "a rejected call")
+            boxes = wait_for(window.message_boxes, 20, "the message")
+            time.sleep(1)  # many ticks retry the reading meanwhile
+            self.assertEqual(window.message_boxes(), boxes, "one message, however often")
+        finally:
+            sheet.busy(False)
+        window.dismiss(boxes[0])
+        session.spreadsheet_to_front()
+        expected = {address(column, row - 1): text for column, text in enumerate(texts)}
+        ok, cells = wait_for_cells(session, expected, "A%d" % (row + 1))
+        self.assertTrue(ok, "the reading should land once the spreadsheet takes calls; the "
+                        "sheet holds %s" % cells)
+        puts = [e for _, e in sheet.events() if e.startswith("put A%d " % row)]
+        self.assertEqual(len(puts), 1, "written once: %s" % puts)
+
+
+class InstallerTest(unittest.TestCase):
+    def test_a_silent_install_runs_and_a_silent_uninstall_leaves_nothing(self):
+        wine = WinePrefix(ARGUMENTS["prefix"]).create()
+        folder = os.path.join(wine.folder, "drive_c", "Program Files", "Kelvara")
+        shortcut = os.path.join(wine.folder, "drive_c", "ProgramData", "Microsoft", "Windows",
+                                "Start Menu", "Programs", "Kelvara.lnk")
+        key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvara"
+        wine.run(wine.windows_path(ARGUMENTS["setup"]), "/S")
+        wine.wait_for_server()
+        for part in ("kelvara.exe", "Qt6Widgets.dll", "platforms/qwindows.dll",
+                     "uninstall.exe"):
+            self.assertTrue(os.path.exists(os.path.join(folder, part)), part + " installed")
+        self.assertTrue(os.path.exists(shortcut), "the Start-menu entry")
+        self.assertEqual(wine.run("reg", "query", key, check=False).returncode, 0)
+
+        from desktop import VirtualDesktop
+        processes = Processes()
+        try:
+            VirtualDesktop(processes).start()
+            installed = KelvaraWindow(processes, ["wine", r"C:\Program Files\Kelvara\kelvara.exe"],
+                                      wine.environment).start()
+            self.assertEqual(installed.quit(), 0, "the installed program quits cleanly")
+        finally:
+            processes.end_all()
+            wine.stop_server()
+
+        wine.run(r"C:\Program Files\Kelvara\uninstall.exe", "/S")
+        # The uninstaller runs on from a copy of itself in the temporary folder.
+        wait_for(lambda: not os.path.exists(folder), 60, "the program's folder to go")
+        wine.wait_for_server()
+        self.assertFalse(os.path.exists(shortcut), "the Start-menu entry is gone")
+        self.assertNotEqual(wine.run("reg", "query", key, check=False).returncode, 0)
+
+
+if __name__ == "__main__":
+    (ARGUMENTS["program"], ARGUMENTS["simulator"], ARGUMENTS["server"], ARGUMENTS["setup"],
+     ARGUMENTS["prefix"]) = sys.argv[1:6]
+    outcome = unittest.main(argv=[sys.argv[0]] + sys.argv[6:], verbosity=2, exit=False).result
+    failed = len(outcome.failures) + len(outcome.errors)
+    # One line for the closing count of scripts/test.
+    print("windows: %d tests, %d failed, %d skipped" % (outcome.testsRun, failed,
+                                                       len(outcome.skipped)))
+    sys.exit(1 if failed or not outcome.testsRun else 0)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// The test server's stand-in for Excel's own window, when KELVARA_TEST_SHEET names a file:
+// a visible window with a grid and a cell cursor. A value goes into the cursor's cell;
+// Return, Tab, Right and Left posted to the window move the cursor as Excel's do. After
+// every change the file holds the grid, the cursor and every event with its time, so
+// that a test in another process can read it. While a file of the same name with
+// ".busy" appended exists, the spreadsheet is busy (a cell being edited, a dialog open)
+// and rejects every call.
+namespace test_spreadsheet {
+
+// Whether the spreadsheet is in use (KELVARA_TEST_SHEET is set); opens its window on the
+// first call.
+bool open();
+// Whether calls are rejected now; each rejection is an event.
+bool busy();
+// Notes a call the server received ("invoke Range.Value ..."), once the window is open.
+void noteCall(const std::string& call);
+// Writes into the cursor's cell: a number, or a text.
+void putNumber(double number);
+void putText(const std::string& text);
+
+} // namespace test_spreadsheet

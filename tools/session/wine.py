@@ -1,0 +1,55 @@
+"""A Wine prefix for the Windows program: COM ports mapped to paths of this machine and
+the test automation server registered as "Excel.Application"."""
+import os
+import subprocess
+
+# The class under which the test server (tests/wine/TestExcelServer.cpp) registers.
+SERVER_CLASS = "{5C1E3D7A-8B2F-4C61-9E0D-7A4B2C9F1E11}"
+
+
+class WinePrefix:
+    def __init__(self, folder):
+        self.folder = folder
+
+    @property
+    def environment(self):
+        """This process's environment (its display among it) with the prefix's."""
+        return dict(os.environ, WINEPREFIX=self.folder, WINEDEBUG="-all", WINEARCH="win64",
+                    WINEDLLOVERRIDES="mscoree,mshtml=")
+
+    def run(self, *args, check=True, timeout=120, **options):
+        return subprocess.run(["wine", *args], env=options.pop("env", self.environment),
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              check=check, timeout=timeout, **options)
+
+    def create(self):
+        """Makes the prefix once; later sessions reuse it."""
+        if not os.path.exists(os.path.join(self.folder, "system.reg")):
+            subprocess.run(["wineboot", "-i"], env=self.environment, capture_output=True,
+                           check=True, timeout=300)
+            self.wait_for_server()
+        return self
+
+    def map_ports(self, ports):
+        """{"COM1": "/path"}: Wine reads the map when its server starts, so the server is
+        restarted."""
+        for name, path in ports.items():
+            self.run("reg", "add", r"HKLM\Software\Wine\Ports", "/v", name, "/t", "REG_SZ",
+                     "/d", path, "/f")
+        self.stop_server()
+
+    def register_server(self, dll):
+        self.run("reg", "add", r"HKCR\Excel.Application\CLSID", "/ve", "/d", SERVER_CLASS, "/f")
+        key = "HKCR\\CLSID\\%s\\InprocServer32" % SERVER_CLASS
+        self.run("reg", "add", key, "/ve", "/d", self.windows_path(dll), "/f")
+        self.run("reg", "add", key, "/v", "ThreadingModel", "/d", "Apartment", "/f")
+
+    def windows_path(self, path):
+        return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+    def wait_for_server(self):
+        subprocess.run(["wineserver", "-w"], env=self.environment, timeout=300)
+
+    def stop_server(self):
+        subprocess.run(["wineserver", "-k"], env=self.environment, capture_output=True)
+        self.wait_for_server()
