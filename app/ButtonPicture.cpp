@@ -4,9 +4,8 @@
 #include <QPixmap>
 
 namespace kelvara {
-namespace {
 
-QPixmap drawPicture(int side) {
+QPixmap drawProgramPicture(int side) {
     QPixmap picture(side, side);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -25,12 +24,10 @@ QPixmap drawPicture(int side) {
     return picture;
 }
 
-} // namespace
-
 QIcon programPicture() {
     QIcon icon;
     for (int side : {16, 24, 32, 48})
-        icon.addPixmap(drawPicture(side));
+        icon.addPixmap(drawProgramPicture(side));
     return icon;
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+
+namespace kelvara {
+
+// Without a display (and no -platform chosen), the application object is made on Qt's
+// offscreen platform, so that the help and version texts need none and anything else
+// ends with a clear message rather than Qt's abort. Called before the application object
+// exists; returns whether it chose the offscreen platform.
+bool drawOffscreenWithoutDisplay(int argc, char** argv);
+
+// Answers the command line once the application object has taken Qt's own options
+// (-platform, -display, -style...) out of it: prints the help or the version text, or a
+// one-line error for an option the program does not know, or for a window that has no
+// display to open on. Returns the exit code when the program should end there, nothing
+// when the window should open.
+std::optional<int> answerCommandLine(const QStringList& arguments, bool withoutDisplay);
+
+} // namespace kelvara
