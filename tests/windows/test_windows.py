@@ -13,6 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "tools", "session"))
+from desktop import VirtualDesktop  # noqa: E402
 from processes import Processes, wait_for  # noqa: E402
 from session import (address, change_instrument, measure_rows, opened,  # noqa: E402
                      wait_for_cells)
@@ -100,10 +101,14 @@ class WindowsProgramTest(unittest.TestCase):
             boxes = wait_for(window.message_boxes, 20, "the message")
             time.sleep(1)  # many ticks retry the reading meanwhile
             self.assertEqual(window.message_boxes(), boxes, "one message, however often")
+            # The operator closes the message and goes back to the spreadsheet, where the
+            # keys will go, and ends the edit there.
+            window.dismiss(boxes[0])
+            session.spreadsheet_to_front()
+            self.assertEqual([e for _, e in sheet.events() if e.startswith("put A%d " % row)],
+                             [], "nothing written while busy")
         finally:
             sheet.busy(False)
-        window.dismiss(boxes[0])
-        session.spreadsheet_to_front()
         expected = {address(column, row - 1): text for column, text in enumerate(texts)}
         ok, cells = wait_for_cells(session, expected, "A%d" % (row + 1))
         self.assertTrue(ok, "the reading should land once the spreadsheet takes calls; the "
@@ -113,35 +118,39 @@ class WindowsProgramTest(unittest.TestCase):
 
 
 class InstallerTest(unittest.TestCase):
+    """On a virtual display of its own, where Wine's desktop and the program show."""
+
+    def setUp(self):
+        self.processes = Processes()
+        VirtualDesktop(self.processes).start()
+        self.wine = WinePrefix(ARGUMENTS["prefix"]).create()
+        self.wine.stop_server()  # a server from before knows another display
+
+    def tearDown(self):
+        self.processes.end_all()
+        self.wine.stop_server()
+
     def test_a_silent_install_runs_and_a_silent_uninstall_leaves_nothing(self):
-        wine = WinePrefix(ARGUMENTS["prefix"]).create()
+        wine = self.wine
         folder = os.path.join(wine.folder, "drive_c", "Program Files", "Kelvara")
         shortcut = os.path.join(wine.folder, "drive_c", "ProgramData", "Microsoft", "Windows",
                                 "Start Menu", "Programs", "Kelvara.lnk")
         key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvara"
         wine.run(wine.windows_path(ARGUMENTS["setup"]), "/S")
-        wine.wait_for_server()
         for part in ("kelvara.exe", "Qt6Widgets.dll", "platforms/qwindows.dll",
                      "uninstall.exe"):
             self.assertTrue(os.path.exists(os.path.join(folder, part)), part + " installed")
         self.assertTrue(os.path.exists(shortcut), "the Start-menu entry")
         self.assertEqual(wine.run("reg", "query", key, check=False).returncode, 0)
 
-        from desktop import VirtualDesktop
-        processes = Processes()
-        try:
-            VirtualDesktop(processes).start()
-            installed = KelvaraWindow(processes, ["wine", r"C:\Program Files\Kelvara\kelvara.exe"],
-                                      wine.environment).start()
-            self.assertEqual(installed.quit(), 0, "the installed program quits cleanly")
-        finally:
-            processes.end_all()
-            wine.stop_server()
+        installed = KelvaraWindow(self.processes,
+                                  ["wine", r"C:\Program Files\Kelvara\kelvara.exe"],
+                                  wine.environment).start()
+        self.assertEqual(installed.quit(), 0, "the installed program quits cleanly")
 
         wine.run(r"C:\Program Files\Kelvara\uninstall.exe", "/S")
         # The uninstaller runs on from a copy of itself in the temporary folder.
         wait_for(lambda: not os.path.exists(folder), 60, "the program's folder to go")
-        wine.wait_for_server()
         self.assertFalse(os.path.exists(shortcut), "the Start-menu entry is gone")
         self.assertNotEqual(wine.run("reg", "query", key, check=False).returncode, 0)
 

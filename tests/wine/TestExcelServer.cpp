@@ -111,6 +111,7 @@ public:
         const auto& members = objectKinds().at(kind_);
         if (id < 1 || static_cast<std::size_t>(id) > members.size())
             return DISP_E_MEMBERNOTFOUND;
+        test_spreadsheet::takePostedKeys();
         if (test_spreadsheet::busy())
             return RPC_E_CALL_REJECTED;
         const Member& member = members[static_cast<std::size_t>(id - 1)];

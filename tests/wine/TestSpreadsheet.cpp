@@ -183,6 +183,13 @@ bool open() {
     return true;
 }
 
+void takePostedKeys() {
+    Sheet& s = sheet();
+    MSG message;
+    while (s.window && ::PeekMessageA(&message, s.window, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+        ::DispatchMessageA(&message);
+}
+
 bool busy() {
     const std::string& file = sheet().file;
     if (file.empty() || ::GetFileAttributesA((file + ".busy").c_str()) == INVALID_FILE_ATTRIBUTES)

@@ -14,6 +14,10 @@ namespace test_spreadsheet {
 // Whether the spreadsheet is in use (KELVARA_TEST_SHEET is set); opens its window on the
 // first call.
 bool open();
+// Takes the keys posted to the window so far. Excel, in a process of its own, takes the
+// keys posted to it before a call made after them; this server lives in the caller's
+// process and is called at once, so each call takes them first.
+void takePostedKeys();
 // Whether calls are rejected now; each rejection is an event.
 bool busy();
 // Notes a call the server received ("invoke Range.Value ..."), once the window is open.

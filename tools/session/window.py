@@ -53,6 +53,8 @@ class KelvaraWindow:
         self._environment = environment
         self.process = None
         self.id = None
+        # Qt marks its message boxes as dialogs on X11; under Wine they are normal windows.
+        self.boxes_are_dialogs = True
 
     def start(self):
         # Its error output goes where the session's goes, so that whatever it reports
@@ -120,7 +122,7 @@ class KelvaraWindow:
         for window in xdotool("search", "--onlyvisible", "--name", "^Kelvara.exe$"):
             kind = subprocess.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"],
                                   capture_output=True, text=True).stdout
-            if "DIALOG" in kind:
+            if "DIALOG" in kind or not self.boxes_are_dialogs:
                 boxes.append(window)
         return boxes
 

@@ -101,7 +101,9 @@ class WindowsSession:
         self.connect_instrument("Macbeth RD-918")
         environment = dict(self.wine.environment, **self.environment,
                            KELVARA_TEST_SHEET=self.wine.windows_path(self.office.path))
-        self.window = KelvaraWindow(self.processes, ["wine", self.program], environment).start()
+        self.window = KelvaraWindow(self.processes, ["wine", self.program], environment)
+        self.window.boxes_are_dialogs = False
+        self.window.start()
         self.window.click("Excel")
         wait_for(self.office.shown, 30, "the test spreadsheet")
         return self

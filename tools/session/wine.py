@@ -17,10 +17,12 @@ class WinePrefix:
         return dict(os.environ, WINEPREFIX=self.folder, WINEDEBUG="-all", WINEARCH="win64",
                     WINEDLLOVERRIDES="mscoree,mshtml=")
 
-    def run(self, *args, check=True, timeout=120, **options):
-        return subprocess.run(["wine", *args], env=options.pop("env", self.environment),
-                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                              check=check, timeout=timeout, **options)
+    def run(self, *args, check=True, timeout=120):
+        """Runs a Windows program to its end. Its output goes nowhere: Wine's own programs
+        that the first command starts would hold a pipe open for as long as they live."""
+        return subprocess.run(["wine", *args], env=self.environment, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              check=check, timeout=timeout)
 
     def create(self):
         """Makes the prefix once; later sessions reuse it."""
@@ -37,6 +39,9 @@ class WinePrefix:
             self.run("reg", "add", r"HKLM\Software\Wine\Ports", "/v", name, "/t", "REG_SZ",
                      "/d", path, "/f")
         self.stop_server()
+        # A server of our own, whose reports go nowhere rather than into the programs'.
+        subprocess.run(["wineserver", "-p"], env=self.environment, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
 
     def register_server(self, dll):
         self.run("reg", "add", r"HKCR\Excel.Application\CLSID", "/ve", "/d", SERVER_CLASS, "/f")
@@ -48,7 +53,8 @@ class WinePrefix:
         return "Z:" + os.path.abspath(path).replace("/", "\\")
 
     def wait_for_server(self):
-        subprocess.run(["wineserver", "-w"], env=self.environment, timeout=300)
+        subprocess.run(["wineserver", "-w"], env=self.environment, capture_output=True,
+                       timeout=300)
 
     def stop_server(self):
         subprocess.run(["wineserver", "-k"], env=self.environment, capture_output=True)
