@@ -69,6 +69,7 @@ class WindowsProgramTest(unittest.TestCase):
                                     % (landed_row, texts, cells))
             row += 2
         events = self.session.office.events()
+        self.assertIn("decimal mark ,", [e for _, e in events], "a comma-decimal locale")
         self.assertEqual([e for _, e in events if e.startswith("rejected")], [])
         self.check_each_value_is_written_by_the_call_table(events)
         self.check_each_key_waits_half_a_second(events)

@@ -178,6 +178,10 @@ bool open() {
     }
     if (!s.window) {
         createWindow();
+        // The decimal mark of the user's locale, which Excel would read value texts with.
+        char mark[8] = "";
+        ::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, mark, sizeof mark);
+        note(std::string("decimal mark ") + mark);
         save();
     }
     return true;

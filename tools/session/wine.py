@@ -9,7 +9,7 @@ SERVER_CLASS = "{5C1E3D7A-8B2F-4C61-9E0D-7A4B2C9F1E11}"
 
 class WinePrefix:
     def __init__(self, folder):
-        self.folder = folder
+        self.folder = os.path.abspath(folder)  # Wine takes absolute paths only
 
     @property
     def environment(self):
