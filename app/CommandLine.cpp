@@ -1,11 +1,8 @@
 #include "app/CommandLine.h"
+#include "app/CommandLinePlatform.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
-
-#include <cstdlib>
-#include <cstring>
-#include <initializer_list>
 
 namespace kelvara {
 namespace {
@@ -18,49 +15,7 @@ const char kDescription[] =
     "active cell of the spreadsheet. Qt's own options, such as -platform NAME,\n"
     "-display DISPLAY and -style NAME, are accepted too.";
 
-#ifndef _WIN32
-const char kEnvironment[] =
-    "\nEnvironment:\n"
-    "  KELVARA_COM1            device behind \"Com 1\" (default /dev/ttyS0)\n"
-    "  KELVARA_COM2            device behind \"Com 2\" (default /dev/ttyS1)\n"
-    "  KELVARA_SOFFICE         office program that the Excel button starts\n"
-    "                          (default soffice)\n"
-    "  KELVARA_OFFICE_PROFILE  folder of an office profile of Kelvara's own, instead\n"
-    "                          of the user's\n"
-    "  DISPLAY, WAYLAND_DISPLAY\n"
-    "                          the display; it also names the office's pipe\n"
-    "                          (kelvara-0 on :0)\n";
-
-bool hasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value && *value)
-            return true;
-    }
-    return false;
-}
-#else
-const char kEnvironment[] = "";
-#endif
-
 } // namespace
-
-bool drawOffscreenWithoutDisplay(int argc, char** argv) {
-#ifndef _WIN32
-    if (hasDisplay())
-        return false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-            return false; // the operator chose a platform
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return true;
-#else
-    (void)argc;
-    (void)argv;
-    return false;
-#endif
-}
 
 std::optional<int> answerCommandLine(const QStringList& arguments, bool withoutDisplay) {
     QCommandLineParser parser;
@@ -83,7 +38,7 @@ std::optional<int> answerCommandLine(const QStringList& arguments, bool withoutD
         return 1;
     }
     if (parser.isSet(help)) {
-        QTextStream(stdout) << parser.helpText() << kEnvironment;
+        QTextStream(stdout) << parser.helpText() << environmentHelp();
         return 0;
     }
     if (parser.isSet(version)) {
