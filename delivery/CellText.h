@@ -4,11 +4,11 @@
 
 namespace kelvara {
 
-// How a value text lands in a cell when the spreadsheet has no parser of its own that
-// behaves like Excel's "Value": a decimal number becomes a number, an empty text leaves
-// the cell empty, and every other text is stored literally. So a text that a
-// spreadsheet would take as a formula ("=...", "@...", "+A1", "-A1") stays text: input
-// from the instrument line never becomes a formula.
+// How a value text lands in a cell: a decimal number becomes a number, handed to the
+// spreadsheet as one so that its own locale never reads it; an empty text leaves the
+// cell empty; every other text is stored literally. So a text that a spreadsheet would
+// take as a formula ("=...", "@...", "+A1", "-A1") stays text: input from the
+// instrument line never becomes a formula.
 struct CellContent {
     enum Kind { Empty, Number, Text } kind = Empty;
     double number = 0; // when kind is Number
