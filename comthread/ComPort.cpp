@@ -72,16 +72,8 @@ void TComport::ReadLoop() {
         StorePacket(ReceiveBuffer_.get(), static_cast<int>(result.count));
         if (Terminated())
             return;
-        std::exception_ptr failure;
-        host_.synchronize([this, &failure] {
-            try {
-                DeliverPacket();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        if (failure)
-            std::rethrow_exception(failure);
+        // What the handler throws comes back here and ends the thread (Execute).
+        host_.synchronize([this] { DeliverPacket(); });
     }
 }
 

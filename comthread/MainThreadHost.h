@@ -12,7 +12,9 @@ public:
     virtual ~MainThreadHost() = default;
 
     // Called on the receive thread: runs `work` on the main thread and waits until it
-    // has returned. `work` runs only while the main thread handles its events.
+    // has returned. `work` runs only while the main thread handles its events. `work` may
+    // throw: the main thread goes on, and synchronize() throws the same exception on the
+    // calling thread.
     virtual void synchronize(const std::function<void()>& work) = 0;
 
     // Called on the main thread: handles every pending event of the main thread,

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -14,15 +15,18 @@
 namespace kelvara::test {
 
 // A main thread for tests: hand-offs wait in a queue until the test thread handles
-// its "events" with processMessages() or pumpUntil().
+// its "events" with processMessages() or pumpUntil(). What a hand-off throws goes back
+// to the thread that waits for it, as the window's host does.
 class TestHost : public MainThreadHost {
 public:
     void synchronize(const std::function<void()>& work) override {
         std::unique_lock<std::mutex> lock(mutex_);
-        Item item{&work, false};
+        Item item{&work, false, nullptr};
         queue_.push_back(&item);
         changed_.notify_all();
         changed_.wait(lock, [&] { return item.done; });
+        if (item.failure)
+            std::rethrow_exception(item.failure);
     }
 
     void processMessages() override {
@@ -35,8 +39,14 @@ public:
                 item = queue_.front();
                 queue_.pop_front();
             }
-            (*item->work)();
+            std::exception_ptr failure;
+            try {
+                (*item->work)();
+            } catch (...) {
+                failure = std::current_exception();
+            }
             std::lock_guard<std::mutex> lock(mutex_);
+            item->failure = failure;
             item->done = true;
             changed_.notify_all();
         }
@@ -89,6 +99,7 @@ private:
     struct Item {
         const std::function<void()>* work;
         bool done;
+        std::exception_ptr failure; // what `work` threw, for the waiting thread
     };
     std::mutex mutex_;
     std::condition_variable changed_;
