@@ -33,9 +33,9 @@ void TComThread::ComInit() {
 }
 
 void TComThread::InitPort() {
-    const std::string name = "COM" + std::to_string(Port_);
+    const std::string name = Device_.empty() ? "COM" + std::to_string(Port_) : Device_;
     try {
-        PortHandle_ = openSerialDevice(name);
+        PortHandle_ = openSerialDevice(name, LastOpenFailure_);
         if (!PortHandle_)
             throw Exception("Comport Unavailable.");
         SetupState();

@@ -97,6 +97,9 @@ public:
     virtual void SetParity(TParity value);
     virtual void SetStopBits(TStopBits value);
     virtual void SetPort(unsigned int value);
+    // The device that ComInit opens instead of "COM" followed by Port: any name that
+    // openSerialDevice takes. Empty for "COMn" itself.
+    void SetDevice(const std::string& device) { Device_ = device; }
     virtual void SetPacketSize(unsigned long value);
     virtual void SetTimeout(unsigned long value);
 
@@ -106,11 +109,14 @@ public:
     TParity Parity() const { return Parity_; }
     TStopBits StopBits() const { return StopBits_; }
     unsigned int Port() const { return Port_; }
+    const std::string& Device() const { return Device_; }
     unsigned long PacketSize() const { return PacketSize_; }
     unsigned long Timeout() const { return Timeout_; }
 
     bool PortOpen() const { return PortOpen_; }
     const std::string& LastError() const { return LastError_; }
+    // Why the last ComInit found no device to open ("Comport Unavailable.").
+    const OpenFailure& LastOpenFailure() const { return LastOpenFailure_; }
     // True while a receive thread exists (from a successful ComInit to ComClose).
     bool HasReceiveThread() const { return ReadThread_ != nullptr; }
     const TComport* ReadThread() const { return ReadThread_.get(); }
@@ -128,6 +134,8 @@ private:
     MainThreadHost& host_;
     bool PortOpen_ = false;
     std::string LastError_;
+    OpenFailure LastOpenFailure_;
+    std::string Device_;
     std::unique_ptr<TComport> ReadThread_;
     std::unique_ptr<SerialDevice> PortHandle_; // null when no device is open
     bool closing_ = false;

@@ -63,8 +63,21 @@ public:
     virtual int write(const char* data, std::size_t count) = 0;
 };
 
-// Opens "COMn" exclusively. Returns null when the device is missing or in use.
+// Why a device did not open, for the operator's eyes: the status text only says that it
+// did not.
+struct OpenFailure {
+    enum Reason { none, missing, inUse, permission, other } reason = none;
+    int errorCode = 0; // the system's error code, where it gave one
+};
+
+// Opens a device exclusively: "COMn", or a device of the platform's own naming (a path
+// on POSIX systems, "\\.\COMn" on Windows). Returns null when the device is missing or
+// in use, and says why in `failure`.
+std::unique_ptr<SerialDevice> openSerialDevice(const std::string& name, OpenFailure& failure);
 std::unique_ptr<SerialDevice> openSerialDevice(const std::string& name);
+
+// The device that "COMn" stands for unless the operator chose another.
+std::string defaultSerialDevice(unsigned int port);
 
 // The system's own text for an error code of this platform.
 std::string systemErrorText(int errorCode);

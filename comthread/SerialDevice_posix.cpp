@@ -23,8 +23,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// "COMn" is $KELVARA_COMn, or /dev/ttyS(n-1) as on most PCs.
+// A path names itself; "COMn" is $KELVARA_COMn, or /dev/ttyS(n-1) as on most PCs.
 std::string devicePathFor(const std::string& name) {
+    if (!name.empty() && name[0] == '/')
+        return name;
     if (name.size() < 4 || name.compare(0, 3, "COM") != 0)
         return {};
     if (name.find_first_not_of("0123456789", 3) != std::string::npos)
@@ -313,15 +315,38 @@ int PosixSerialDevice::write(const char* data, std::size_t count) {
     return 0;
 }
 
+OpenFailure::Reason reasonFor(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+    case ENOTDIR:
+        return OpenFailure::missing;
+    case EACCES:
+    case EPERM:
+        return OpenFailure::permission;
+    case EBUSY:
+    case EWOULDBLOCK:
+        return OpenFailure::inUse;
+    default:
+        return OpenFailure::other;
+    }
+}
+
 } // namespace
 
-std::unique_ptr<SerialDevice> openSerialDevice(const std::string& name) {
+std::unique_ptr<SerialDevice> openSerialDevice(const std::string& name, OpenFailure& failure) {
+    failure = {};
     const std::string path = devicePathFor(name);
-    if (path.empty())
+    if (path.empty()) {
+        failure = {OpenFailure::missing, ENOENT};
         return nullptr;
+    }
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        failure = {reasonFor(errno), errno};
         return nullptr;
+    }
     // Exclusive, as a COM port is: the device lock refuses a second opener, root
     // included; the lock file refuses programs that look for it; TIOCEXCL keeps
     // further opens of the terminal out for everyone but root.
@@ -330,13 +355,27 @@ std::unique_ptr<SerialDevice> openSerialDevice(const std::string& name) {
     const std::string devicePath = real ? real : path;
     std::free(real);
     int wake[2] = {-1, -1};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !lock->acquire(devicePath) ||
-        ::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !lock->acquire(devicePath)) {
+        failure = {OpenFailure::inUse, EBUSY};
+        ::close(fd);
+        return nullptr;
+    }
+    if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        failure = {OpenFailure::other, errno};
         ::close(fd);
         return nullptr;
     }
     ::ioctl(fd, TIOCEXCL);
     return std::make_unique<PosixSerialDevice>(fd, wake[0], wake[1], std::move(lock));
+}
+
+std::unique_ptr<SerialDevice> openSerialDevice(const std::string& name) {
+    OpenFailure ignored;
+    return openSerialDevice(name, ignored);
+}
+
+std::string defaultSerialDevice(unsigned int port) {
+    return devicePathFor("COM" + std::to_string(port));
 }
 
 std::string systemErrorText(int errorCode) {

@@ -132,14 +132,40 @@ ReadResult Win32SerialDevice::read(char* buffer, std::size_t size) {
 
 } // namespace
 
-std::unique_ptr<SerialDevice> openSerialDevice(const std::string& name) {
+std::unique_ptr<SerialDevice> openSerialDevice(const std::string& name, OpenFailure& failure) {
+    failure = {};
     // Only COM1 to COM9 are device names everywhere; the device namespace reaches all.
-    const std::string path = "\\\\.\\" + name;
+    const std::string path = name.rfind("\\\\", 0) == 0 ? name : "\\\\.\\" + name;
     const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        failure.errorCode = static_cast<int>(error);
+        switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            failure.reason = OpenFailure::missing;
+            break;
+        case ERROR_ACCESS_DENIED: // what another program's open port answers
+        case ERROR_SHARING_VIOLATION:
+            failure.reason = OpenFailure::inUse;
+            break;
+        default:
+            failure.reason = OpenFailure::other;
+            break;
+        }
         return nullptr;
+    }
     return std::make_unique<Win32SerialDevice>(handle);
+}
+
+std::unique_ptr<SerialDevice> openSerialDevice(const std::string& name) {
+    OpenFailure ignored;
+    return openSerialDevice(name, ignored);
+}
+
+std::string defaultSerialDevice(unsigned int port) {
+    return "COM" + std::to_string(port);
 }
 
 std::string systemErrorText(int errorCode) {
