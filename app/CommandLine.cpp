@@ -17,7 +17,7 @@ const char kDescription[] =
 
 } // namespace
 
-std::optional<int> answerCommandLine(const QStringList& arguments, bool withoutDisplay) {
+CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDisplay) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
     // Not addHelpOption(): its --help-all would promise a list of Qt's options that only
@@ -26,31 +26,45 @@ std::optional<int> answerCommandLine(const QStringList& arguments, bool withoutD
                                   QStringLiteral("Displays this help."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption com1(QStringLiteral("com1"),
+                                  QStringLiteral("Device behind \"Com 1\" for this run and after."),
+                                  QStringLiteral("device"));
+    const QCommandLineOption com2(QStringLiteral("com2"),
+                                  QStringLiteral("Device behind \"Com 2\" for this run and after."),
+                                  QStringLiteral("device"));
+    const QCommandLineOption defaults(
+        QStringLiteral("defaults"),
+        QStringLiteral("Starts as on the first start, without the settings saved at the last "
+                       "Quit; the next Quit saves over them."));
+    parser.addOptions({com1, com2, defaults});
     if (!parser.parse(arguments)) {
         QTextStream(stderr) << kProgram << ": " << parser.errorText()
                             << " (kelvara --help lists the options)\n";
-        return 1;
+        return {1, {}};
     }
     if (!parser.positionalArguments().isEmpty()) {
         QTextStream(stderr) << kProgram << ": unexpected argument '"
                             << parser.positionalArguments().constFirst()
                             << "' (kelvara --help lists the options)\n";
-        return 1;
+        return {1, {}};
     }
     if (parser.isSet(help)) {
         QTextStream(stdout) << parser.helpText() << environmentHelp();
-        return 0;
+        return {0, {}};
     }
     if (parser.isSet(version)) {
         QTextStream(stdout) << kProgram << ' ' << KELVARA_VERSION << '\n';
-        return 0;
+        return {0, {}};
     }
     if (withoutDisplay) {
         QTextStream(stderr) << kProgram
                             << ": no display to open the window on (DISPLAY is not set)\n";
-        return 1;
+        return {1, {}};
     }
-    return std::nullopt;
+    CommandLineAnswer answer;
+    answer.options.devices = {parser.value(com1), parser.value(com2)};
+    answer.options.defaults = parser.isSet(defaults);
+    return answer;
 }
 
 } // namespace kelvara

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 namespace kelvara {
@@ -12,11 +13,22 @@ namespace kelvara {
 // exists; returns whether it chose the offscreen platform.
 bool drawOffscreenWithoutDisplay(int argc, char** argv);
 
+// How the window is to start.
+struct StartOptions {
+    std::array<QString, 2> devices; // --com1 DEVICE, --com2 DEVICE; empty when not given
+    bool defaults = false;          // --defaults: no saved settings are read
+};
+
+struct CommandLineAnswer {
+    std::optional<int> exitCode; // the program ends there with it
+    StartOptions options;
+};
+
 // Answers the command line once the application object has taken Qt's own options
 // (-platform, -display, -style...) out of it: prints the help or the version text, or a
 // one-line error for an option the program does not know, or for a window that has no
-// display to open on. Returns the exit code when the program should end there, nothing
-// when the window should open.
-std::optional<int> answerCommandLine(const QStringList& arguments, bool withoutDisplay);
+// display to open on; these end the program. Otherwise, the options the window starts
+// with.
+CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDisplay);
 
 } // namespace kelvara

@@ -7,4 +7,7 @@ namespace kelvara {
 // The help text's list of the environment variables the program reads, or "".
 const char* environmentHelp();
 
+// Whether $KELVARA_COMn names the device behind a port here.
+bool environmentNamesPorts();
+
 } // namespace kelvara

@@ -22,7 +22,8 @@ bool hasDisplay() {
 
 const char* environmentHelp() {
     return "\nEnvironment:\n"
-           "  KELVARA_COM1            device behind \"Com 1\" (default /dev/ttyS0)\n"
+           "  KELVARA_COM1            device behind \"Com 1\" (default /dev/ttyS0), over the\n"
+           "                          one saved; --com1 goes over both\n"
            "  KELVARA_COM2            device behind \"Com 2\" (default /dev/ttyS1)\n"
            "  KELVARA_SOFFICE         office program that the Excel button starts\n"
            "                          (default soffice)\n"
@@ -31,6 +32,10 @@ const char* environmentHelp() {
            "  DISPLAY, WAYLAND_DISPLAY\n"
            "                          the display; it also names the office's pipe\n"
            "                          (kelvara-0 on :0)\n";
+}
+
+bool environmentNamesPorts() {
+    return true;
 }
 
 bool drawOffscreenWithoutDisplay(int argc, char** argv) {

@@ -8,6 +8,10 @@ const char* environmentHelp() {
     return "";
 }
 
+bool environmentNamesPorts() {
+    return false;
+}
+
 bool drawOffscreenWithoutDisplay(int, char**) {
     return false;
 }

@@ -62,6 +62,7 @@ TMainForm::TMainForm(DeliveryBackEnds backEnds, QWidget* parent)
     createDelivery(std::move(backEnds));
     bindEvents();
     bindPortSettingEvents();
+    bindPortMenus();
     applyDefaults();
     placeOnScreen();
 }

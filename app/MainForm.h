@@ -1,12 +1,15 @@
 #pragma once
 
 #include "app/QtMainThreadHost.h"
+#include "app/ReadingJournal.h"
+#include "app/SerialPortList.h"
 #include "capture/ReadingCapture.h"
 #include "comthread/ComThread.h"
 #include "delivery/Delivery.h"
 
 #include <QMainWindow>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,6 +129,22 @@ public:
     int ModelIndex() const;
     QString statusText() const;
 
+    // The device that "Com 1" (port 0) or "Com 2" (port 1) stands for: the operator's
+    // choice, or empty for the system's own. Shown in the button's tooltip; used from
+    // the next Start.
+    void setPortDevice(int port, const QString& device);
+    const QString& portDevice(int port) const { return portDevices_.at(port); }
+    // The device that a port opens: the chosen one, or the system's own.
+    QString deviceOpenedBy(int port) const;
+    // Where the port menu takes the system's serial ports from.
+    void setSerialPortLister(SerialPortLister lister) { serialPorts_ = std::move(lister); }
+    // Offers the port menu of "Com 1" (0) or "Com 2" (1) at a place on the screen.
+    void showPortMenu(int port, const QPoint& where);
+
+    // Where completed readings are recorded with their outcome; none by default. Not
+    // owned; it must outlive the window.
+    void setJournal(ReadingJournal* journal) { journal_ = journal; }
+
 protected:
     // The window offers no menu of its own: no list of bars to hide on a right click.
     QMenu* createPopupMenu() override { return nullptr; }
@@ -153,10 +172,24 @@ private:
     void showCapture();
     void scheduleDelivery();
     void showDeliveryWait();
+    void bindPortMenus();
+    void showPortOutcome(int port);
+    void askForOtherDevice(int port);
+    void showPictureMenu(const QPoint& where);
+    void journalReceived(const QStringList& values);
+    void journalFailure(const QString& message);
+    void journalDelivered();
+    void journalEnded(const QString& outcome);
+    void reportJournalFailure();
 
     // What the status bar said before it told the operator why a reading waits.
     std::optional<QString> statusBeforeWait_;
     bool closeWhenDelivered_ = false;
+    std::array<QString, 2> portDevices_;
+    SerialPortLister serialPorts_ = systemSerialPorts;
+    ReadingJournal* journal_ = nullptr;
+    // The reading on its way, as journalled when it was complete.
+    std::optional<JournalReading> journalled_;
 };
 
 } // namespace kelvara

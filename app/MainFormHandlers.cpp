@@ -3,6 +3,8 @@
 #include "app/LogView.h"
 #include "app/MainForm.h"
 #include "app/RadioGroup.h"
+#include "app/ReadingRecorder.h"
+#include "common/Exception.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -21,7 +23,14 @@ void TMainForm::PacketReceived(TComThread*, std::string& buffer) {
 // Tick of Timer: hands the watched line to delivery once it is complete. A failure goes
 // to the exception display once for each cause; the line is tried again every tick.
 void TMainForm::Timing() {
-    capture_.Timing(ModelIndex(), RadioGroupColor->itemIndex(), *delivery_);
+    ReadingRecorder reading(*delivery_);
+    try {
+        capture_.Timing(ModelIndex(), RadioGroupColor->itemIndex(), reading);
+    } catch (...) {
+        journalReceived(reading.values());
+        throw;
+    }
+    journalReceived(reading.values());
     showCapture();
     scheduleDelivery();
 }
@@ -31,7 +40,14 @@ void TMainForm::Timing() {
 // cause; the failed step is tried again.
 void TMainForm::DeliverReadings() {
     DeliveryTimer->start(static_cast<int>(Delivery::kRetryInterval.count()));
-    const auto wait = delivery_->Advance();
+    std::optional<Delivery::Wait> wait;
+    try {
+        wait = delivery_->Advance();
+    } catch (const Exception& failure) {
+        journalFailure(QString::fromStdString(failure.Message()));
+        throw;
+    }
+    journalDelivered();
     DeliveryTimer->stop();
     if (wait) {
         DeliveryTimer->start(static_cast<int>(wait->count()));
@@ -70,6 +86,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (delivery_->Delivering())
+        journalEnded(QStringLiteral("not delivered: the program was quit"));
     QMainWindow::closeEvent(event);
 }
 
@@ -80,8 +98,11 @@ void TMainForm::StartExcel() {
 
 // Click of "Start": opens the port chosen in the Com Port group.
 void TMainForm::Start() {
-    ComThread1.SetPort(static_cast<unsigned int>(RadioGroupComport->itemIndex() + 1));
+    const int port = RadioGroupComport->itemIndex();
+    ComThread1.SetPort(static_cast<unsigned int>(port + 1));
+    ComThread1.SetDevice(portDevice(port).toStdString());
     ComThread1.ComInit();
+    showPortOutcome(port);
     if (ComThread1.PortOpen()) {
         setStatusText(QStringLiteral("Port Open..."));
         RadioGroupComport->setEnabled(false);
@@ -100,7 +121,9 @@ void TMainForm::Start() {
 // Click in "Com Port". The group is disabled while a port is open, so the component
 // never refuses the change.
 void TMainForm::ComChange() {
-    ComThread1.SetPort(static_cast<unsigned int>(RadioGroupComport->itemIndex() + 1));
+    const int port = RadioGroupComport->itemIndex();
+    ComThread1.SetPort(static_cast<unsigned int>(port + 1));
+    ComThread1.SetDevice(portDevice(port).toStdString());
 }
 
 // Click in "Color": the choice is read when a reading is cut.
@@ -126,6 +149,8 @@ void TMainForm::Quit() {
 // delivery has failed.
 void TMainForm::ResetButton() {
     delivery_->DiscardFailedReading();
+    if (!delivery_->Delivering())
+        journalEnded(QStringLiteral("discarded"));
     ResetCapture();
 }
 

@@ -2,9 +2,34 @@
 // types each value into the operator's spreadsheet.
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/CommandLinePlatform.h"
 #include "app/ExceptionDisplay.h"
 #include "app/MainForm.h"
+#include "app/OperatorSettings.h"
+#include "app/ReadingJournal.h"
 #include "delivery/ComApartment.h"
+
+#include <QSettings>
+
+namespace {
+
+// The settings saved at the last Quit (an INI file in the user's configuration folder, the
+// registry on Windows), then the devices named by the environment and the command line.
+void restoreStart(kelvara::TMainForm& form, QSettings& settings,
+                  const kelvara::StartOptions& options) {
+    if (!options.defaults)
+        kelvara::restoreOperatorSettings(form, settings);
+    for (int port = 0; port < 2; ++port) {
+        const QString variable = QStringLiteral("KELVARA_COM%1").arg(port + 1);
+        if (kelvara::environmentNamesPorts() &&
+            !qEnvironmentVariableIsEmpty(variable.toLatin1().constData()))
+            form.setPortDevice(port, QString());
+        if (!options.devices.at(port).isEmpty())
+            form.setPortDevice(port, options.devices.at(port));
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // The spreadsheet automation needs COM on this thread, as a single-threaded
@@ -17,13 +42,20 @@ int main(int argc, char** argv) {
     kelvara::KelvaraApplication::setApplicationName(
         QString::fromLatin1(kelvara::kApplicationTitle));
     // Read once the application object has taken Qt's own options out of the arguments.
-    if (const auto exitCode =
-            kelvara::answerCommandLine(kelvara::KelvaraApplication::arguments(), withoutDisplay))
-        return *exitCode;
+    const kelvara::CommandLineAnswer answer =
+        kelvara::answerCommandLine(kelvara::KelvaraApplication::arguments(), withoutDisplay);
+    if (answer.exitCode)
+        return *answer.exitCode;
     try {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kelvara"),
+                           QStringLiteral("Kelvara"));
+        kelvara::ReadingJournal journal(kelvara::ReadingJournal::standardFolder());
         kelvara::TMainForm MainForm;
+        MainForm.setJournal(&journal);
+        restoreStart(MainForm, settings, answer.options);
         MainForm.show();
         kelvara::KelvaraApplication::exec();
+        kelvara::saveOperatorSettings(MainForm, settings);
     } catch (...) {
         kelvara::showCurrentException();
     }

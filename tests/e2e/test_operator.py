@@ -95,6 +95,58 @@ class OperatorTest(SessionTest):
         self.session.spreadsheet_to_front()
         self.measure_one("A1", "A2")
 
+    def test_each_reading_is_journalled_with_its_outcome(self):
+        change_instrument(self.session, "X-Rite Single")
+        before = len(self.session.journal())
+        self.measure_one("A1", "A2")
+        wait_for(lambda: len(self.session.journal()) == before + 2, 10, "two rows")
+        received, delivered = self.session.journal()[before:]
+        self.assertEqual(received[2:5], ["X-Rite Single", "Direct", "received"])
+        self.assertEqual(float(received[5]), self.session.office.cells("A1")["A1"])
+        self.assertEqual(delivered[0], received[0], "both rows name the same reading")
+        self.assertEqual(delivered[4:], ["delivered"] + received[5:])
+
+        # No spreadsheet to take the next one: its failure is journalled, and so is
+        # Reset giving it up.
+        window = self.session.window
+        self.session.office.close_front()
+        try:
+            self.session.instrument.measure()
+            box = wait_for(window.message_boxes, 15, "a message box")[0]
+            window.dismiss(box)
+            window.click("Reset")
+            wait_for(lambda: len(self.session.journal()) == before + 5, 10, "three more rows")
+        finally:
+            self.session.office.new_spreadsheet()
+        received, failed, discarded = self.session.journal()[before + 2:]
+        self.assertEqual(received[4], "received")
+        self.assertNotIn(failed[4], ["received", "delivered", "discarded"])
+        self.assertEqual(discarded[4], "discarded")
+        self.assertEqual({received[0], failed[0], discarded[0]}, {received[0]})
+
+    def test_a_journal_that_cannot_be_written_is_reported_once(self):
+        change_instrument(self.session, "X-Rite Single")
+        window = self.session.window
+        # A file where the journal's folder should be: no folder can be made there.
+        blocked = os.path.join(self.session.data_folder, "Kelvara")
+        moved = blocked + ".moved"
+        os.makedirs(self.session.data_folder, exist_ok=True)
+        if os.path.isdir(blocked):
+            os.rename(blocked, moved)
+        open(blocked, "w").close()
+        try:
+            self.measure_one("A1", "A2")
+            box = wait_for(window.message_boxes, 15, "the journal's message")[0]
+            window.dismiss(box)
+            self.session.spreadsheet_to_front()
+            self.measure_one("A2", "A3")
+            time.sleep(1)
+            self.assertEqual(window.message_boxes(), [], "told once")
+        finally:
+            os.remove(blocked)
+            if os.path.isdir(moved):
+                os.rename(moved, blocked)
+
 
 if __name__ == "__main__":
     main()

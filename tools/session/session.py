@@ -1,6 +1,7 @@
 """One operator's session: a virtual desktop, Kelvara's window, the office its Excel
 button launches, and instruments on pseudo-terminals. Everything started here is ended
 by close(), by process id."""
+import csv
 import math
 import os
 import shutil
@@ -29,6 +30,8 @@ class Session:
         # replaced while Kelvara runs; COM2 is a port that is missing.
         self.com1 = os.path.join(self.folder, "com1")
         self.com2 = os.path.join(self.folder, "no-such-port")
+        self.config_folder = os.path.join(self.folder, "config")
+        self.data_folder = os.path.join(self.folder, "data")
         self.desktop = None
         self.window = None
         self.instrument = None
@@ -43,8 +46,11 @@ class Session:
             raise SessionError("an office already listens on the pipe \"%s\"; end it first"
                                % office.pipe())
         self.connect_instrument("Macbeth RD-918")
+        # Settings and journal of the session's own, so that no run starts from what
+        # another one saved.
         environment = dict(os.environ, KELVARA_COM1=self.com1,
-                           KELVARA_COM2=self.com2,
+                           KELVARA_COM2=self.com2, XDG_CONFIG_HOME=self.config_folder,
+                           XDG_DATA_HOME=self.data_folder,
                            KELVARA_OFFICE_PROFILE=self.office.profile)
         self.window = KelvaraWindow(self.processes, self.kelvara_program, environment).start()
         self.window.click("Excel")
@@ -83,6 +89,16 @@ class Session:
         if os.path.lexists(self.com1):
             os.remove(self.com1)
         os.symlink(device, self.com1)
+
+    def journal(self):
+        """The journal of readings as rows of fields, without the files' headers; []
+        while there is none."""
+        folder = os.path.join(self.data_folder, "Kelvara", "journal")
+        rows = []
+        for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+            with open(os.path.join(folder, name), encoding="utf-8-sig", newline="") as file:
+                rows += list(csv.reader(file))[1:]
+        return rows
 
     def spreadsheet_to_front(self):
         """Brings Calc in front, as the operator does before measuring: Kelvara types into

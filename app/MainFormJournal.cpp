@@ -1,0 +1,54 @@
+// The journal of readings: a row when a reading is handed to the delivery, a row of its
+// outcome afterwards. A journal that cannot be written never stops a reading.
+#include "app/MainForm.h"
+#include "app/RadioGroup.h"
+#include "app/ReadingJournal.h"
+
+#include "app/ExceptionDisplay.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace kelvara {
+
+void TMainForm::journalReceived(const QStringList& values) {
+    if (!journal_ || values.isEmpty())
+        return;
+    const int colour = RadioGroupColor->itemIndex();
+    journalled_ =
+        JournalReading{QDateTime::currentDateTime(), ComboBoxModel->currentText(),
+                       colour >= 0 ? RadioGroupColor->button(colour)->text() : QString(), values};
+    journal_->recordReceived(*journalled_);
+    reportJournalFailure();
+}
+
+void TMainForm::journalFailure(const QString& message) {
+    if (!journal_ || !journalled_)
+        return;
+    journal_->recordOutcome(*journalled_, message);
+    reportJournalFailure();
+}
+
+void TMainForm::journalDelivered() {
+    if (!journalled_ || delivery_->Delivering())
+        return;
+    journalEnded(QStringLiteral("delivered"));
+}
+
+void TMainForm::journalEnded(const QString& outcome) {
+    if (!journal_ || !journalled_)
+        return;
+    journal_->recordOutcome(*journalled_, outcome);
+    journalled_.reset();
+    reportJournalFailure();
+}
+
+// Shown once the handler that wrote has returned: a box opened inside it would hold the
+// reading's steps meanwhile.
+void TMainForm::reportJournalFailure() {
+    if (const auto failure = journal_->takeFailureToReport())
+        QTimer::singleShot(0, this, [text = failure->toStdString()] { showException(text); });
+}
+
+} // namespace kelvara

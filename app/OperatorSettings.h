@@ -1,0 +1,19 @@
+#pragma once
+
+class QSettings;
+
+namespace kelvara {
+
+class TMainForm;
+
+// What the operator chose in the window, kept from one run to the next: the device
+// behind each port, the port, the model, the colour, the line end, the CR+LF choice,
+// the line settings (what the lists show and what the port was given), and the window's
+// size, place and bars.
+void saveOperatorSettings(const TMainForm& form, QSettings& settings);
+
+// Shows and uses what saveOperatorSettings kept. An entry that is missing, unreadable or
+// out of range leaves that choice as the window starts without saved settings.
+void restoreOperatorSettings(TMainForm& form, QSettings& settings);
+
+} // namespace kelvara

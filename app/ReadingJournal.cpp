@@ -1,0 +1,127 @@
+#include "app/ReadingJournal.h"
+
+#include "app/DurableFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace kelvara {
+namespace {
+
+const QStringList kHeader = {
+    QStringLiteral("Reading"), QStringLiteral("Time"),    QStringLiteral("Model"),
+    QStringLiteral("Colour"),  QStringLiteral("Outcome"), QStringLiteral("Value 1"),
+    QStringLiteral("Value 2"), QStringLiteral("Value 3"), QStringLiteral("Value 4")};
+
+// Local time with its offset from UTC and milliseconds: 2026-12-15T18:30:05.123+01:00.
+QString isoTime(const QDateTime& time) {
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
+// A spreadsheet opening the journal would take a field that begins with one of these as
+// a formula; a number such as -0.05 stays as it is.
+bool readAsFormula(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^[+-]\\s*[0-9.,]+$"));
+    if (text.isEmpty())
+        return false;
+    switch (text.front().unicode()) {
+    case '=':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    case '+':
+    case '-':
+        return !number.match(text).hasMatch();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString csvField(const QString& text) {
+    const QString safe = readAsFormula(text) ? QLatin1Char('\'') + text : text;
+    static const QRegularExpression special(QStringLiteral("[\",\\r\\n]"));
+    if (!special.match(safe).hasMatch())
+        return safe;
+    QString quoted = safe;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString csvRow(const QStringList& fields) {
+    QStringList row;
+    for (const QString& field : fields)
+        row << csvField(field);
+    return row.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+}
+
+ReadingJournal::ReadingJournal(QString folder, Clock clock)
+    : folder_(std::move(folder)), clock_(std::move(clock)) {}
+
+// The program's data folder (~/.local/share/Kelvara, %LOCALAPPDATA%\\Kelvara), named
+// here because the application's own name is the caption of its message boxes.
+QString ReadingJournal::standardFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Kelvara/journal");
+}
+
+void ReadingJournal::recordReceived(const JournalReading& reading) {
+    append(reading, QStringLiteral("received"));
+}
+
+void ReadingJournal::recordOutcome(const JournalReading& reading, const QString& outcome) {
+    append(reading, outcome);
+}
+
+void ReadingJournal::append(const JournalReading& reading, const QString& outcome) {
+    const QDateTime now = clock_();
+    QStringList fields{isoTime(reading.completed), isoTime(now), reading.model, reading.colour};
+    fields << outcome << reading.values;
+
+    const QString path =
+        folder_ + QLatin1Char('/') + now.date().toString(Qt::ISODate) + QStringLiteral(".csv");
+    QFile file(path);
+    const auto fail = [&](const QString& why) {
+        if (!failure_)
+            failure_ = QStringLiteral("The journal of readings cannot be written: %1 (%2). "
+                                      "Readings still go to the spreadsheet.")
+                           .arg(why, QDir::toNativeSeparators(path));
+    };
+    if (!QDir().mkpath(folder_)) {
+        fail(QStringLiteral("its folder cannot be made"));
+        return;
+    }
+    const bool created = !file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        fail(file.errorString());
+        return;
+    }
+    const qint64 sizeBefore = file.size();
+    QByteArray bytes;
+    if (sizeBefore == 0) // a byte order mark, so that Excel reads the file as UTF-8
+        bytes = QByteArrayLiteral("\xEF\xBB\xBF") + csvRow(kHeader).toUtf8();
+    bytes += csvRow(fields).toUtf8();
+    if (file.write(bytes) != bytes.size() || !syncFileToDisk(file) ||
+        (created && !syncFolderToDisk(folder_))) {
+        fail(file.error() != QFileDevice::NoError ? file.errorString()
+                                                  : QStringLiteral("the disk did not take it"));
+        // No half row stays behind for the next row to continue.
+        file.resize(sizeBefore);
+        return;
+    }
+    failure_.reset();
+    failureReported_ = false;
+}
+
+std::optional<QString> ReadingJournal::takeFailureToReport() {
+    if (!failure_ || failureReported_)
+        return std::nullopt;
+    failureReported_ = true;
+    return failure_;
+}
+
+} // namespace kelvara

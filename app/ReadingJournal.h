@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace kelvara {
+
+// One completed reading as the journal records it.
+struct JournalReading {
+    QDateTime completed; // when the capture handed it to the delivery
+    QString model;
+    QString colour;
+    QStringList values; // as delivered, in order
+};
+
+// A journal of every reading, so that readings outlive a spreadsheet closed without
+// saving: one CSV file a day (RFC 4180, UTF-8) in its folder, a row when a reading is
+// complete, before it is delivered, and a row of its outcome afterwards. Each row is on
+// the disk before the call returns, so a reading journalled survives the program being
+// killed or the machine losing power right after.
+//
+// Columns: Reading (when the reading was complete: it joins a reading's rows), Time (of
+// the row), Model, Colour, Outcome ("received", "delivered", "discarded", "not
+// delivered: ..." or a failure's message), then one column per value.
+class ReadingJournal {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    explicit ReadingJournal(QString folder, Clock clock = &QDateTime::currentDateTime);
+
+    const QString& folder() const { return folder_; }
+
+    void recordReceived(const JournalReading& reading);
+    void recordOutcome(const JournalReading& reading, const QString& outcome);
+
+    // The first failure to write, as a message for the operator, once; then nothing
+    // until a row has been written again.
+    std::optional<QString> takeFailureToReport();
+
+    // The folder of the user's data where the program keeps its journal.
+    static QString standardFolder();
+
+private:
+    void append(const JournalReading& reading, const QString& outcome);
+
+    QString folder_;
+    Clock clock_;
+    std::optional<QString> failure_;
+    bool failureReported_ = false;
+};
+
+// RFC 4180 fields and rows, for the journal and its tests.
+QString csvField(const QString& text);
+QString csvRow(const QStringList& fields);
+
+} // namespace kelvara

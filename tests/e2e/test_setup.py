@@ -1,0 +1,182 @@
+#!/usr/bin/python3 -B
+"""The operator's set-up on the real program, without an office: the device behind a
+port from the command line, settings that survive Quit and a new start (checked on the
+line), --defaults, and a damaged settings file."""
+import configparser
+import os
+import shutil
+import sys
+import tempfile
+import termios
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "tools", "session"))
+from desktop import VirtualDesktop  # noqa: E402
+from processes import Processes, wait_for  # noqa: E402
+from window import KelvaraWindow  # noqa: E402
+
+PROGRAM = None
+
+# What the line settings look like from the other end of a pseudo-terminal. (Linux's
+# pseudo-terminals keep eight bits without parity whatever they are given, so the speed
+# and the stop bits are what shows.)
+BAUD = {termios.B1200: 1200, termios.B4800: 4800, termios.B9600: 9600, termios.B38400: 38400}
+
+
+class Line:
+    """A pseudo-terminal: the program opens its device, the test reads the settings the
+    program gave it from the other end."""
+
+    def __init__(self):
+        self.master, self.slave = os.openpty()
+        self.device = os.ttyname(self.slave)
+
+    def settings(self):
+        """(baud rate, stop bits)"""
+        attributes = termios.tcgetattr(self.master)
+        return BAUD.get(attributes[5], attributes[5]), 2 if attributes[2] & termios.CSTOPB else 1
+
+    def close(self):
+        os.close(self.master)
+        os.close(self.slave)
+
+
+class SetupTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.processes = Processes()
+        try:
+            VirtualDesktop(cls.processes).start()
+        except BaseException:
+            cls.processes.end_all()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.processes.end_all()
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="kelvara-setup-")
+        self.environment = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.folder, "config"),
+                                XDG_DATA_HOME=os.path.join(self.folder, "data"))
+        for name in ("KELVARA_COM1", "KELVARA_COM2"):
+            self.environment.pop(name, None)
+        self.lines = [Line(), Line()]
+        self.window = None
+
+    def tearDown(self):
+        if self.window and self.window.alive():
+            self.window.process.kill()
+        for line in self.lines:
+            line.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    @property
+    def settings_file(self):
+        return os.path.join(self.folder, "config", "Kelvara", "Kelvara.conf")
+
+    def saved(self):
+        parser = configparser.RawConfigParser(strict=False, interpolation=None)
+        parser.read(self.settings_file)
+        return parser
+
+    def start(self, *arguments):
+        self.window = KelvaraWindow(self.processes, [PROGRAM, *arguments],
+                                    self.environment).start()
+        return self.window
+
+    def start_port(self):
+        """Start; no spreadsheet was launched, so its message box is closed."""
+        self.window.click("Start")
+        box = wait_for(self.window.message_boxes, 10, "the spreadsheet's message")[0]
+        self.window.dismiss(box)
+
+    def quit(self):
+        self.assertEqual(self.window.quit(), 0)
+
+    def test_choices_come_back_after_quit_and_a_new_start(self):
+        line = self.lines[0]
+        window = self.start("--com1", line.device)
+        window.pick("Model", "X-Rite All")
+        window.pick("BaudRate", "9600")
+        window.pick("StopBits", "2")
+        window.pick("Parity", "Even")
+        window.choose("Tab")
+        self.start_port()
+        self.assertEqual(line.settings(), (9600, 2))
+        window.click("Stop")
+        self.quit()
+        first = self.saved()
+        self.assertEqual(first.get("ports", "com1"), line.device)
+        self.assertEqual(first.get("General", "lineEnd"), "1")
+        self.assertEqual(first.get("lists", "ComboBoxModel"), "X-Rite All")
+        self.assertEqual(first.get("lists", "ComboBoxDataBits"), "7")  # the preset's
+        self.assertEqual(first.get("line", "parity"), "2")  # even, picked
+
+        # A new start on another line: the saved lists and line settings come back.
+        self.lines[0].close()
+        self.lines[0] = line = Line()
+        self.start("--com1", line.device)
+        self.start_port()
+        self.assertEqual(line.settings(), (9600, 2))
+        self.window.click("Stop")
+        self.quit()
+        second = self.saved()
+        for section in ("lists", "line"):
+            self.assertEqual(dict(second.items(section)), dict(first.items(section)), section)
+        self.assertEqual(second.get("General", "lineEnd"), "1")
+
+        # --defaults: the first start's choices, and the next Quit saves over them.
+        self.start("--defaults", "--com1", line.device)
+        self.start_port()
+        self.assertEqual(line.settings(), (1200, 1))
+        self.window.click("Stop")
+        self.quit()
+        self.assertEqual(self.saved().get("lists", "ComboBoxModel"), "Macbeth RD-918")
+        self.assertEqual(self.saved().get("General", "lineEnd"), "0")
+
+    def test_the_saved_device_is_used_without_a_command_line(self):
+        line = self.lines[1]
+        self.start("--com2", line.device)
+        self.window.choose("Com 2")
+        self.quit()
+        self.start()
+        self.start_port()
+        # The program gave the saved device its line settings (a new one runs at 38400).
+        self.assertEqual(line.settings(), (1200, 1))
+        self.window.click("Stop")
+        self.quit()
+        self.assertEqual(self.saved().get("ports", "com2"), line.device)
+        self.assertEqual(self.saved().get("General", "port"), "1")
+
+    def test_a_damaged_settings_file_is_ignored_entry_by_entry(self):
+        os.makedirs(os.path.dirname(self.settings_file))
+        with open(self.settings_file, "w") as file:
+            file.write("[General]\nport=7\nlineEnd=1\ncolour=-3\ncolourEnabled=maybe\n"
+                       "[line]\nbaud=-5\ndataBits=eight\nparity=9\nstopBits=1\n"
+                       "[lists]\nComboBoxBaudRate=4800\nComboBoxModel=No such model\n"
+                       "[window]\ngeometry=@ByteArray(\\x1\\x2garbage)\nstate=12\n"
+                       "[ports]\ncom1=%s\n" % self.lines[0].device)
+        self.start()
+        self.start_port()
+        # The port's own settings were out of range: it keeps its defaults.
+        self.assertEqual(self.lines[0].settings(), (1200, 1))
+        self.window.click("Stop")
+        self.quit()
+        saved = self.saved()
+        self.assertEqual(saved.get("General", "port"), "0")
+        self.assertEqual(saved.get("General", "lineEnd"), "1")
+        self.assertEqual(saved.get("lists", "ComboBoxBaudRate"), "4800")
+        self.assertEqual(saved.get("lists", "ComboBoxModel"), "Macbeth RD-918")
+
+        # Not a settings file at all.
+        with open(self.settings_file, "wb") as file:
+            file.write(bytes(range(256)) * 4)
+        self.start()
+        self.quit()
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv[1]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
