@@ -59,6 +59,7 @@ class WindowsProgramTest(unittest.TestCase):
             raise AssertionError("kelvara.exe ended with status %s after Quit" % status)
 
     def test_1_each_model_fills_its_cells_with_numbers(self):
+        journalled = len(self.session.journal())
         row = 1
         for model, colour in CASES:
             with self.subTest(model=model, colour=colour):
@@ -73,6 +74,9 @@ class WindowsProgramTest(unittest.TestCase):
         self.assertEqual([e for _, e in events if e.startswith("rejected")], [])
         self.check_each_value_is_written_by_the_call_table(events)
         self.check_each_key_waits_half_a_second(events)
+        # Each reading's two rows in the journal, under the user's local application data.
+        outcomes = [row[4] for row in self.session.journal()[journalled:]]
+        self.assertEqual(outcomes, ["received", "delivered"] * (2 * len(CASES)))
 
     def check_each_value_is_written_by_the_call_table(self, events):
         names = [event for _, event in events]
@@ -148,6 +152,9 @@ class InstallerTest(unittest.TestCase):
                                   ["wine", r"C:\Program Files\Kelvara\kelvara.exe"],
                                   wine.environment).start()
         self.assertEqual(installed.quit(), 0, "the installed program quits cleanly")
+        # Its settings, kept in the user's part of the registry.
+        settings = r"HKCU\Software\Kelvara\Kelvara\lists"
+        self.assertEqual(wine.run("reg", "query", settings, check=False).returncode, 0)
 
         wine.run(r"C:\Program Files\Kelvara\uninstall.exe", "/S")
         # The uninstaller runs on from a copy of itself in the temporary folder.

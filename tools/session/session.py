@@ -1,7 +1,6 @@
 """One operator's session: a virtual desktop, Kelvara's window, the office its Excel
 button launches, and instruments on pseudo-terminals. Everything started here is ended
 by close(), by process id."""
-import csv
 import math
 import os
 import shutil
@@ -10,6 +9,7 @@ import time
 
 import office
 from desktop import VirtualDesktop
+from journal import read_journal
 from processes import Processes
 from simulator import Simulator
 from window import KelvaraWindow, bring_to_front
@@ -93,12 +93,7 @@ class Session:
     def journal(self):
         """The journal of readings as rows of fields, without the files' headers; []
         while there is none."""
-        folder = os.path.join(self.data_folder, "Kelvara", "journal")
-        rows = []
-        for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
-            with open(os.path.join(folder, name), encoding="utf-8-sig", newline="") as file:
-                rows += list(csv.reader(file))[1:]
-        return rows
+        return read_journal(os.path.join(self.data_folder, "Kelvara", "journal"))
 
     def spreadsheet_to_front(self):
         """Brings Calc in front, as the operator does before measuring: Kelvara types into

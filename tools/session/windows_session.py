@@ -6,6 +6,7 @@ import shutil
 import tempfile
 
 from desktop import VirtualDesktop
+from journal import read_journal
 from processes import Processes, wait_for
 from simulator import Simulator
 from window import KelvaraWindow, bring_to_front
@@ -101,7 +102,8 @@ class WindowsSession:
         self.connect_instrument("Macbeth RD-918")
         environment = dict(self.wine.environment, **self.environment,
                            KELVARA_TEST_SHEET=self.wine.windows_path(self.office.path))
-        self.window = KelvaraWindow(self.processes, ["wine", self.program], environment)
+        self.window = KelvaraWindow(self.processes, ["wine", self.program, "--defaults"],
+                                    environment)
         self.window.boxes_are_dialogs = False
         self.window.start()
         self.window.click("Excel")
@@ -121,6 +123,10 @@ class WindowsSession:
 
     def spreadsheet_to_front(self):
         bring_to_front("^Test Spreadsheet$")
+
+    def journal(self):
+        """The journal of readings in the prefix's local application data."""
+        return read_journal(self.wine.local_app_data("Kelvara", "journal"))
 
     def close(self):
         """Quits the program with its Quit button and ends everything else; returns the

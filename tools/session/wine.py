@@ -49,6 +49,12 @@ class WinePrefix:
         self.run("reg", "add", key, "/ve", "/d", self.windows_path(dll), "/f")
         self.run("reg", "add", key, "/v", "ThreadingModel", "/d", "Apartment", "/f")
 
+    def local_app_data(self, *parts):
+        """A path under the Windows user's local application data (%LOCALAPPDATA%)."""
+        users = os.path.join(self.folder, "drive_c", "users")
+        user = next((name for name in sorted(os.listdir(users)) if name != "Public"), "")
+        return os.path.join(users, user, "AppData", "Local", *parts)
+
     def windows_path(self, path):
         return "Z:" + os.path.abspath(path).replace("/", "\\")
 

@@ -1,0 +1,141 @@
+// The journal of readings: its CSV fields, its rows in a file a day, and a journal that
+// cannot be written, reported once.
+#include "app/ReadingJournal.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kelvara;
+
+namespace {
+
+const QByteArray kHeader =
+    "\xEF\xBB\xBFReading,Time,Model,Colour,Outcome,Value 1,Value 2,Value 3,Value 4\r\n";
+
+// 10:00:00.123 on a day in a zone one hour east of UTC.
+QDateTime at(int day, int second = 0) {
+    return QDateTime(QDate(2026, 12, day), QTime(10, 0, second, 123), Qt::OffsetFromUTC, 3600);
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+const JournalReading kReading{at(15),
+                              QStringLiteral("X-Rite All"),
+                              QStringLiteral("Cyan"),
+                              {QStringLiteral("1.45"), QStringLiteral("-0.05")}};
+
+} // namespace
+
+class ReadingJournalTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fieldsAreQuotedAndNeverReadAsFormulas() {
+        const struct {
+            const char* text;
+            const char* field;
+        } cases[] = {
+            {"", ""},
+            {"1.45", "1.45"},
+            {"-0.05", "-0.05"},
+            {"+1,235", "\"+1,235\""},
+            {"a,b", "\"a,b\""},
+            {"say \"hi\"", "\"say \"\"hi\"\"\""},
+            {"two\nlines", "\"two\nlines\""},
+            {"cr\ronly", "\"cr\ronly\""},
+            {"=1+2", "'=1+2"},
+            {"+A1", "'+A1"},
+            {"-cmd", "'-cmd"},
+            {"@SUM(A1)", "'@SUM(A1)"},
+            {"=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+            {"Colour \xC3\xA9", "Colour \xC3\xA9"},
+        };
+        for (const auto& c : cases)
+            QCOMPARE(csvField(QString::fromUtf8(c.text)), QString::fromUtf8(c.field));
+        QCOMPARE(csvRow({QStringLiteral("a"), QString(), QStringLiteral("b c")}),
+                 QStringLiteral("a,,b c\r\n"));
+    }
+
+    // A reading's two rows, a restart that appends to the same day's file, and the next
+    // day's own file with its own header.
+    void rowsGoToTheFileOfTheirDay() {
+        QTemporaryDir folder;
+        QDateTime now = at(15, 1);
+        const auto clock = [&now] { return now; };
+        const QString first = folder.filePath(QStringLiteral("2026-12-15.csv"));
+        const QByteArray received = "2026-12-15T10:00:00.123+01:00,2026-12-15T10:00:01.123+01:00,"
+                                    "X-Rite All,Cyan,received,1.45,-0.05\r\n";
+        {
+            ReadingJournal journal(folder.path(), clock);
+            journal.recordReceived(kReading);
+            QCOMPARE(contents(first), kHeader + received);
+            now = at(15, 2);
+            journal.recordOutcome(kReading, QStringLiteral("Cannot reach \"Calc\", 3"));
+        }
+        const QByteArray failed = "2026-12-15T10:00:00.123+01:00,2026-12-15T10:00:02.123+01:00,"
+                                  "X-Rite All,Cyan,\"Cannot reach \"\"Calc\"\", 3\",1.45,-0.05\r\n";
+        QCOMPARE(contents(first), kHeader + received + failed);
+
+        ReadingJournal restarted(folder.path(), clock);
+        now = at(15, 3);
+        restarted.recordOutcome(kReading, QStringLiteral("discarded"));
+        QVERIFY(contents(first).endsWith(",discarded,1.45,-0.05\r\n"));
+        QCOMPARE(contents(first).count(kHeader), 1);
+
+        now = at(16);
+        restarted.recordReceived({at(16), QStringLiteral("TC-6DS"), QString(), {"2"}});
+        QCOMPARE(contents(folder.filePath(QStringLiteral("2026-12-16.csv"))),
+                 kHeader + "2026-12-16T10:00:00.123+01:00,2026-12-16T10:00:00.123+01:00,"
+                           "TC-6DS,,received,2\r\n");
+        QVERIFY(!restarted.takeFailureToReport());
+    }
+
+    // No folder can be made where a file stands: the operator hears of it once, and again
+    // only after the journal was written in between.
+    void aJournalThatCannotBeWrittenIsReportedOnce() {
+        QTemporaryDir parent;
+        const QString folder = parent.filePath(QStringLiteral("journal"));
+        const auto block = [&] { QVERIFY(QFile(folder).open(QIODevice::WriteOnly)); };
+        block();
+        ReadingJournal journal(folder, [] { return at(15); });
+        journal.recordReceived(kReading);
+        const auto message = journal.takeFailureToReport();
+        QVERIFY(message);
+        QVERIFY2(message->startsWith(QStringLiteral("The journal of readings cannot be written:")),
+                 qPrintable(*message));
+        QVERIFY2(message->contains(QStringLiteral("Readings still go to the spreadsheet.")),
+                 qPrintable(*message));
+        QVERIFY(!journal.takeFailureToReport());
+        journal.recordOutcome(kReading, QStringLiteral("delivered"));
+        QVERIFY(!journal.takeFailureToReport());
+
+        QVERIFY(QFile::remove(folder));
+        journal.recordReceived(kReading);
+        QVERIFY(!journal.takeFailureToReport());
+        QVERIFY(QDir(folder).removeRecursively());
+        block();
+        journal.recordReceived(kReading);
+        QVERIFY(journal.takeFailureToReport());
+    }
+
+    // A full disk takes the header but not the row: the failure names the system's reason.
+    void aFullDiskIsReported() {
+        if (!QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("this system has no /dev/full");
+        QTemporaryDir folder;
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"),
+                            folder.filePath(QStringLiteral("2026-12-15.csv"))));
+        ReadingJournal journal(folder.path(), [] { return at(15); });
+        journal.recordReceived(kReading);
+        const auto message = journal.takeFailureToReport();
+        QVERIFY(message);
+        QVERIFY2(message->contains(QStringLiteral("No space left on device")),
+                 qPrintable(*message));
+    }
+};
+
+QTEST_GUILESS_MAIN(ReadingJournalTest)
+#include "ReadingJournalTest.moc"
