@@ -33,12 +33,6 @@ class RadioGroup;
 class TMainForm : public QMainWindow {
     Q_OBJECT
 
-    // Declared first: the serial component reaches the main thread through the host,
-    // and its handler writes into the log, so both must outlive ComThread1, which
-    // closes the port when it is destroyed.
-    QtMainThreadHost mainThread_;
-    ReadingCapture capture_;
-
 public:
     // What values and keys go through: the platform's spreadsheet and window system,
     // or stand-ins for tests.
@@ -51,6 +45,19 @@ public:
     explicit TMainForm(QWidget* parent = nullptr);
     explicit TMainForm(DeliveryBackEnds backEnds, QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    // The components the window owns, made in this order and destroyed in reverse: the
+    // port's receive thread reaches the main thread through the host and its handler
+    // writes into the capture, so both outlive ComThread1, which closes the port when it
+    // is destroyed; the delivery's automation handles are released before the port
+    // closes. The controls below are Qt's children, deleted after all of these.
+private:
+    QtMainThreadHost mainThread_;
+    ReadingCapture capture_;
+
+public:
+    TComThread ComThread1;
+    std::unique_ptr<Delivery> delivery_;
 
     // Row 0 of the top dock.
     DockingToolBar* Toolbar;
@@ -85,15 +92,10 @@ public:
 
     LogView* Memo1;
     QStatusBar* StatusBar;
-    TComThread ComThread1;
     QTimer* Timer;
     // Carries the readings handed to delivery into the spreadsheet, step by step, so
     // that the window answers while they go.
     QTimer* DeliveryTimer;
-
-    // After ComThread1, so that the automation handles are released before the port
-    // closes.
-    std::unique_ptr<Delivery> delivery_;
 
     // The handlers, bound to the events of the controls above.
     void PacketReceived(TComThread* Sender, std::string& buffer);

@@ -155,8 +155,22 @@ protected:
     }
 };
 
-TEST_F(CalcDeliveryTest, StartExcelLaunchesCalcAndShowsIt) {
-    // The first test of the run: the office is started here.
+// Starts from no office at all, whatever ran before: the launch is this test's own.
+class CalcLaunchTest : public CalcDeliveryTest {
+protected:
+    void SetUp() override {
+        if (!s.server->runningProcessIds().empty()) {
+            s.calc({"quit"});
+            s.endOffices();
+        }
+        ASSERT_TRUE(s.server->runningProcessIds().empty());
+        s.statusTexts.clear();
+        s.excelEnabled.clear();
+    }
+};
+
+TEST_F(CalcLaunchTest, StartExcelLaunchesCalcAndShowsIt) {
+    delivery.StartExcel();
     EXPECT_EQ(s.statusTexts, (Lines{"Launching Excel...", "Launched Excel."}));
     EXPECT_EQ(s.excelEnabled, std::vector<bool>{false});
     EXPECT_EQ(s.server->runningProcessIds().size(), 1u);
@@ -362,8 +376,8 @@ const OfficeLoss kOfficeLosses[] = {
 
 class OfficeLossTest : public CalcDeliveryTest, public ::testing::WithParamInterface<OfficeLoss> {};
 
-// Runs last: each case ends the office in the middle of a run, and the next one's
-// SetUp launches it again.
+// Each case ends the office in the middle of a run; the next test's SetUp launches it
+// again.
 TEST_P(OfficeLossTest, TheReadingFailsOnceAndLandsAfterExcel) {
     ReadingCapture capture("Kelvara");
     auto reading = [&](const std::string& line) {
