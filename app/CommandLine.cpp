@@ -36,7 +36,12 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
         QStringLiteral("defaults"),
         QStringLiteral("Starts as on the first start, without the settings saved at the last "
                        "Quit; the next Quit saves over them."));
-    parser.addOptions({com1, com2, defaults});
+    const QCommandLineOption verbose(
+        QStringLiteral("verbose"),
+        QStringLiteral("Logs the line, each completed reading, each call to the spreadsheet "
+                       "and each key to standard error (QT_LOGGING_RULES=\"kelvara.*=true\" "
+                       "does the same)."));
+    parser.addOptions({com1, com2, defaults, verbose});
     if (!parser.parse(arguments)) {
         QTextStream(stderr) << kProgram << ": " << parser.errorText()
                             << " (kelvara --help lists the options)\n";
@@ -64,6 +69,7 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
     CommandLineAnswer answer;
     answer.options.devices = {parser.value(com1), parser.value(com2)};
     answer.options.defaults = parser.isSet(defaults);
+    answer.options.verbose = parser.isSet(verbose);
     return answer;
 }
 

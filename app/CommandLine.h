@@ -17,6 +17,7 @@ bool drawOffscreenWithoutDisplay(int argc, char** argv);
 struct StartOptions {
     std::array<QString, 2> devices; // --com1 DEVICE, --com2 DEVICE; empty when not given
     bool defaults = false;          // --defaults: no saved settings are read
+    bool verbose = false;           // --verbose: the diagnostic log is on
 };
 
 struct CommandLineAnswer {

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/CommandLinePlatform.h"
+#include "app/DiagnosticLog.h"
 #include "app/ExceptionDisplay.h"
 #include "app/MainForm.h"
 #include "app/OperatorSettings.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
         kelvara::answerCommandLine(kelvara::KelvaraApplication::arguments(), withoutDisplay);
     if (answer.exitCode)
         return *answer.exitCode;
+    kelvara::installDiagnosticLog(answer.options.verbose);
     try {
         QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kelvara"),
                            QStringLiteral("Kelvara"));

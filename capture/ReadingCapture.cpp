@@ -3,6 +3,7 @@
 #include "capture/CompletionThreshold.h"
 #include "capture/DispatchReading.h"
 #include "capture/InstrumentModel.h"
+#include "common/Diagnostics.h"
 
 namespace kelvara {
 
@@ -10,6 +11,27 @@ namespace {
 
 constexpr int kReadingsPerPage = 10;
 const std::string kLineEnd = "\r\n";
+
+// The line as C would write it, control bytes escaped, for the diagnostic log.
+std::string escaped(const std::string& line) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\r')
+            text += "\\r";
+        else if (c == '\n')
+            text += "\\n";
+        else if (c == '"' || c == '\\')
+            text += std::string("\\") + c;
+        else if (byte < 0x20 || byte == 0x7f)
+            text += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+        else
+            text += c;
+    }
+    return text;
+}
+
 const std::string kResetLine = "Resetting...";
 
 bool endsWithLineEnd(const std::string& text) {
@@ -97,6 +119,11 @@ TickOutcome ReadingCapture::Timing(int modelIndex, int colorIndex, ReadingDelive
         return TickOutcome::Waiting;
     }
     lastLine_ = line;
+    Diagnostics::note(DiagnosticChannel::capture, [&] {
+        return "line " + std::to_string(lineIndex_) + " complete (model " +
+               std::to_string(modelIndex) + ", colour " + std::to_string(colorIndex) + "): \"" +
+               escaped(line) + "\"";
+    });
     try {
         DispatchReading(lastLine_, modelIndex, colorIndex, delivery);
     } catch (const std::exception& failure) {
@@ -105,6 +132,9 @@ TickOutcome ReadingCapture::Timing(int modelIndex, int colorIndex, ReadingDelive
             return TickOutcome::FailedQuietly;
         }
         failureReported_ = failure.what();
+        Diagnostics::note(DiagnosticChannel::capture, [&] {
+            return "line " + std::to_string(lineIndex_) + " failed: " + failure.what();
+        });
         throw;
     }
     completeReading(modelIndex, delivery);

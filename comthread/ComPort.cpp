@@ -1,5 +1,6 @@
 #include "comthread/ComThread.h"
 
+#include "common/Diagnostics.h"
 #include "common/Exception.h"
 
 #include <exception>
@@ -65,10 +66,16 @@ void TComport::ReadLoop() {
         ReadResult result = PortHandle_->read(ReceiveBuffer_.get(), PacketSize_);
         if (result.outcome == ReadResult::woken)
             continue; // the loop condition sees the terminate request
-        if (result.outcome == ReadResult::failed)
+        if (result.outcome == ReadResult::failed) {
+            Diagnostics::note(DiagnosticChannel::serial, [&] {
+                return "read failed: " + describeSystemError(result.errorCode);
+            });
             throw Exception("Read Error: " + std::to_string(result.errorCode));
+        }
         if (result.count == 0)
             continue;
+        Diagnostics::note(DiagnosticChannel::serial,
+                          [&] { return "received " + std::to_string(result.count) + " bytes"; });
         StorePacket(ReceiveBuffer_.get(), static_cast<int>(result.count));
         if (Terminated())
             return;

@@ -1,5 +1,6 @@
 #include "comthread/ComThread.h"
 
+#include "common/Diagnostics.h"
 #include "common/Exception.h"
 
 namespace kelvara {
@@ -15,6 +16,16 @@ void throwIfFailed(const ConfigResult& result, const char* readFailed, const cha
         throw Exception(readFailed);
     if (result.step == ConfigResult::writeFailed)
         throw Exception(writeFailed);
+}
+
+// "1200 baud, 8 data bits, no parity, 1 stop bit", for the diagnostic log.
+std::string describeLine(unsigned long baud, unsigned int dataBits, TParity parity,
+                         TStopBits stopBits) {
+    const char* const parities[] = {"no", "odd", "even", "mark", "space"};
+    const char* const stops[] = {"1 stop bit", "1.5 stop bits", "2 stop bits"};
+    const auto p = static_cast<std::size_t>(parity), s = static_cast<std::size_t>(stopBits);
+    return std::to_string(baud) + " baud, " + std::to_string(dataBits) + " data bits, " +
+           (p < 5 ? parities[p] : "?") + " parity, " + (s < 3 ? stops[s] : "?");
 }
 
 } // namespace
@@ -42,10 +53,18 @@ void TComThread::InitPort() {
         SetupTimeouts();
         SetupBuffers();
         PortOpen_ = true;
+        Diagnostics::note(DiagnosticChannel::serial, [&] {
+            return name + " opened: " + describeLine(Baud_, DataBits_, Parity_, StopBits_);
+        });
     } catch (const Exception& e) {
         PortHandle_.reset();
         LastError_ = e.Message();
         PortOpen_ = false;
+        Diagnostics::note(DiagnosticChannel::serial, [&] {
+            const int code = LastOpenFailure_.errorCode;
+            return name + " did not open: " + e.Message() +
+                   (code ? " (" + describeSystemError(code) + ")" : std::string());
+        });
     }
 }
 
@@ -105,6 +124,7 @@ void TComThread::ComClose() {
     ReadThread_.reset();
     PortHandle_.reset();
     closing_ = false;
+    Diagnostics::note(DiagnosticChannel::serial, [] { return std::string("port closed"); });
 }
 
 void TComThread::Write(const std::string& text) {
@@ -120,6 +140,10 @@ void TComThread::Write(const char* buffer, int count) {
     if (count < 1)
         return;
     const int error = PortHandle_->write(buffer, static_cast<std::size_t>(count));
+    Diagnostics::note(DiagnosticChannel::serial, [&] {
+        return "sent " + std::to_string(count) + " bytes" +
+               (error ? ": failed, " + describeSystemError(error) : std::string());
+    });
     if (error != 0)
         throw Exception("Send Error: " + std::to_string(error));
 }

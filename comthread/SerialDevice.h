@@ -82,4 +82,9 @@ std::string defaultSerialDevice(unsigned int port);
 // The system's own text for an error code of this platform.
 std::string systemErrorText(int errorCode);
 
+// "error 5, Input/output error": the number the operator is shown, and what it means.
+inline std::string describeSystemError(int errorCode) {
+    return "error " + std::to_string(errorCode) + ", " + systemErrorText(errorCode);
+}
+
 } // namespace kelvara

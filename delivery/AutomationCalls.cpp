@@ -1,10 +1,23 @@
 #include "delivery/AutomationCalls.h"
 
+#include "common/Diagnostics.h"
 #include "delivery/OleError.h"
 
 namespace kelvara {
 
 namespace {
+
+// Runs one call to the spreadsheet and writes it to the diagnostic log with its answer.
+template <class Call> auto logged(const std::string& what, Call&& call) {
+    Diagnostics::note(DiagnosticChannel::delivery, [&] { return what; });
+    try {
+        return call();
+    } catch (const std::exception& failure) {
+        Diagnostics::note(DiagnosticChannel::delivery,
+                          [&] { return what + " failed: " + failure.what(); });
+        throw;
+    }
+}
 
 AutomationObject& objectOf(const Variant& target, const std::string& member) {
     if (target.isEmpty()) {
@@ -17,12 +30,13 @@ AutomationObject& objectOf(const Variant& target, const std::string& member) {
 } // namespace
 
 void CreateObject(AutomationServer& server, const std::string& progId, Variant& result) {
-    Variant created = server.createObject(progId);
+    Variant created = logged("create " + progId, [&] { return server.createObject(progId); });
     result = created;
 }
 
 void GetProperty(const Variant& target, const std::string& member, Variant& result) {
-    Variant answer = objectOf(target, member).getProperty(member);
+    Variant answer =
+        logged("get " + member, [&] { return objectOf(target, member).getProperty(member); });
     result = answer;
 }
 
@@ -31,7 +45,8 @@ void PutProperty(const Variant& target, const std::string& member, const std::st
 }
 
 void PutProperty(const Variant& target, const std::string& member, const PropertyValue& value) {
-    objectOf(target, member).putProperty(member, value);
+    logged("put " + member + " = \"" + value.text + "\"" + (value.number ? " (a number)" : ""),
+           [&] { objectOf(target, member).putProperty(member, value); });
 }
 
 } // namespace kelvara

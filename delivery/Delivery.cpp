@@ -2,6 +2,7 @@
 
 #include "capture/InstrumentModel.h"
 #include "capture/NumberText.h"
+#include "common/Diagnostics.h"
 #include "common/Exception.h"
 #include "delivery/Keystrokes.h"
 
@@ -23,6 +24,11 @@ constexpr Wait kFrame{15};
 
 const char kEditingCell[] = "a cell is being edited in the spreadsheet";
 const char kDialogOpen[] = "a dialog is open in the spreadsheet";
+
+void noteKey(NavigationKey key, const char* what) {
+    Diagnostics::note(DiagnosticChannel::keys,
+                      [&] { return std::string(KeyName(key)) + " " + what; });
+}
 
 } // namespace
 
@@ -156,6 +162,9 @@ std::optional<Wait> Delivery::key(Step& step) {
         }
     }
     if (step.key) {
+        Diagnostics::note(DiagnosticChannel::keys, [&] {
+            return std::string(KeyName(*step.key)) + " posted to the window in front";
+        });
         windows_->postKey(*step.key);
     }
     return std::nullopt;
@@ -170,6 +179,7 @@ std::optional<Wait> Delivery::pressKey(Step& step, SpreadsheetInput& input, Fron
     using KeyState = SpreadsheetInput::KeyState;
     if (step.pressedAt) {
         if (inputCall(automation_, [&] { return input.lastKey(); }) == KeyState::Taken) {
+            noteKey(*step.key, "taken by the document");
             return std::nullopt;
         }
         if (clock_() - *step.pressedAt < kKeyConfirmTimeout) {
@@ -177,6 +187,7 @@ std::optional<Wait> Delivery::pressKey(Step& step, SpreadsheetInput& input, Fron
         }
         step.pressedAt.reset();
         step.dropped = true;
+        noteKey(*step.key, "not taken in time: pressed again once the document is ready");
         return waitFor(kDialogOpen);
     }
     if (auto wait = waitForReadyDocument(input, front)) {
@@ -184,10 +195,13 @@ std::optional<Wait> Delivery::pressKey(Step& step, SpreadsheetInput& input, Fron
     }
     if (step.dropped &&
         inputCall(automation_, [&] { return input.lastKey(); }) == KeyState::Taken) {
-        return std::nullopt; // it landed after all
+        noteKey(*step.key, "taken by the document after all");
+        return std::nullopt;
     }
     step.pressedAt = clock_();
+    noteKey(*step.key, "pressed in the office's document");
     if (inputCall(automation_, [&] { return input.pressKey(*step.key); }) == KeyState::Taken) {
+        noteKey(*step.key, "taken by the document");
         return std::nullopt;
     }
     return kKeyConfirmPoll;

@@ -25,4 +25,18 @@ std::optional<NavigationKey> KeyOfMove(int moveCode, int enterKeyChoice) {
     }
 }
 
+const char* KeyName(NavigationKey key) {
+    switch (key) {
+    case NavigationKey::Return:
+        return "Enter";
+    case NavigationKey::Tab:
+        return "Tab";
+    case NavigationKey::Right:
+        return "Right";
+    case NavigationKey::Left:
+        return "Left";
+    }
+    return "?";
+}
+
 } // namespace kelvara

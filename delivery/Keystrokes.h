@@ -11,4 +11,7 @@ namespace kelvara {
 // nothing.
 std::optional<NavigationKey> KeyOfMove(int moveCode, int enterKeyChoice);
 
+// "Enter", "Tab", "Right" or "Left", for the diagnostic log.
+const char* KeyName(NavigationKey key);
+
 } // namespace kelvara

@@ -2,6 +2,7 @@
 #include "RecordingBackends.h"
 #include "capture/DispatchReading.h"
 #include "capture/InstrumentModel.h"
+#include "common/Diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,54 @@ TEST(DeliveryTest, AValueBeforeTheLaunchFailsAndPostsNoKey) {
     DispatchReading("   1.234", kMacbethRd918, kColorDirect, delivery);
     EXPECT_THROW(delivery.Advance(), EOleError);
     EXPECT_TRUE(log.calls.empty());
+}
+
+// What the diagnostic log is given while it is on: each call with its answer, each key
+// and where it went.
+struct RecordedDiagnostics {
+    Calls notes;
+    RecordedDiagnostics() {
+        Diagnostics::install([](DiagnosticChannel) { return true; },
+                             [this](DiagnosticChannel channel, const std::string& text) {
+                                 const char* names[] = {"serial", "capture", "delivery", "keys"};
+                                 notes.push_back(std::string(names[static_cast<int>(channel)]) +
+                                                 ": " + text);
+                             });
+    }
+    ~RecordedDiagnostics() { Diagnostics::install(nullptr, nullptr); }
+};
+
+TEST(DeliveryTest, TheDiagnosticLogFollowsEachCallAndKey) {
+    const Calls value = {"delivery: put Visible = \"True\"", "delivery: get ActiveCell",
+                         "delivery: put Value = \"1.234\" (a number)"};
+    {
+        Fixture f(false);
+        f.front = FrontWindow::Other;
+        RecordedDiagnostics diagnostics;
+        f.deliver("   1.234", kMacbethRd918);
+        EXPECT_EQ(diagnostics.notes, (value + Calls{"keys: Enter posted to the window in front"}));
+    }
+    {
+        Fixture f(true);
+        f.input.keys = {KeyState::Pending, KeyState::Taken};
+        RecordedDiagnostics diagnostics;
+        f.deliver("   1.234", kMacbethRd918);
+        EXPECT_EQ(diagnostics.notes, (value + Calls{"keys: Enter pressed in the office's document",
+                                                    "keys: Enter taken by the document"}));
+    }
+    // A failure, with the reason the operator is shown.
+    CallLog log;
+    ManualClock clock;
+    Delivery delivery(
+        std::make_unique<RecordingServer>(log), std::make_unique<RecordingWindowSystem>(log),
+        {[](const std::string&) {}, [](bool) {}}, [] { return 0; }, clock.clock());
+    RecordedDiagnostics diagnostics;
+    DispatchReading("   1.234", kMacbethRd918, kColorDirect, delivery);
+    EXPECT_THROW(delivery.Advance(), EOleError);
+    EXPECT_EQ(diagnostics.notes,
+              (Calls{"delivery: put Visible = \"True\"",
+                     "delivery: put Visible = \"True\" failed: There is no spreadsheet object to "
+                     "ask for \"Visible\": launch Excel first"}));
 }
 
 } // namespace

@@ -81,9 +81,9 @@ class SetupTest(unittest.TestCase):
         parser.read(self.settings_file)
         return parser
 
-    def start(self, *arguments):
-        self.window = KelvaraWindow(self.processes, [PROGRAM, *arguments],
-                                    self.environment).start()
+    def start(self, *arguments, error_output=None):
+        self.window = KelvaraWindow(self.processes, [PROGRAM, *arguments], self.environment,
+                                    error_output).start()
         return self.window
 
     def start_port(self):
@@ -175,6 +175,34 @@ class SetupTest(unittest.TestCase):
             file.write(bytes(range(256)) * 4)
         self.start()
         self.quit()
+
+    def test_verbose_logs_the_way_of_a_reading_and_is_off_by_default(self):
+        line = self.lines[0]
+        logs = []
+        for verbose in (True, False):
+            path = os.path.join(self.folder, "errors-%s.txt" % verbose)
+            with open(path, "w") as errors:
+                arguments = ["--verbose"] if verbose else []
+                self.start("--defaults", "--com1", line.device, *arguments, error_output=errors)
+                self.start_port()
+                os.write(line.master, b"   1.234\r\n")
+                # No spreadsheet was launched: the reading fails and says so.
+                box = wait_for(self.window.message_boxes, 10, "the reading's message")[0]
+                self.window.dismiss(box)
+                self.window.click("Stop")
+                self.quit()
+            with open(path) as errors:
+                logs.append(errors.read())
+        verbose, quiet = logs
+        for expected in ("kelvara.serial: %s opened: 1200 baud, 8 data bits, no parity, "
+                         "1 stop bit" % line.device,
+                         "kelvara.serial: received 10 bytes",
+                         'kelvara.capture: line 1 complete (model 6, colour 0): "   1.234"',
+                         'kelvara.delivery: put Visible = "True" failed: There is no '
+                         'spreadsheet object to ask for "Visible": launch Excel first',
+                         "kelvara.serial: port closed"):
+            self.assertIn(expected, verbose, "the log:\n" + verbose)
+        self.assertNotIn("kelvara.", quiet)
 
 
 if __name__ == "__main__":

@@ -46,21 +46,24 @@ def xdotool(*args):
 
 
 class KelvaraWindow:
-    def __init__(self, processes, program, environment):
-        """`program` is the program's path, or a command line that starts it (Wine's)."""
+    def __init__(self, processes, program, environment, error_output=None):
+        """`program` is the program's path, or a command line that starts it (Wine's);
+        its error output goes to the file `error_output`, or where the session's goes."""
         self._processes = processes
         self._program = program
         self._environment = environment
+        self._error_output = error_output
         self.process = None
         self.id = None
         # Qt marks its message boxes as dialogs on X11; under Wine they are normal windows.
         self.boxes_are_dialogs = True
 
     def start(self):
-        # Its error output goes where the session's goes, so that whatever it reports
-        # there (a sanitizer's findings among them) stays readable.
+        # Its error output goes where the session's goes unless asked otherwise, so that
+        # whatever it reports there (a sanitizer's findings among them) stays readable.
         command = self._program if isinstance(self._program, list) else [self._program]
-        self.process = self._processes.start(command, env=self._environment, stderr=None)
+        self.process = self._processes.start(command, env=self._environment,
+                                             stderr=self._error_output)
         self.id = wait_for(self._find, 20, "Kelvara's window")
         # openbox frames and focuses it; clicks before that may be lost.
         wait_for(lambda: xdotool("getactivewindow") == [self.id], 10, "Kelvara in front")

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace kelvara {
+
+// The program's diagnostic log in Qt's logging categories, one for each part of a
+// reading's way: kelvara.serial (the port, each block's size, the system's text of every
+// error), kelvara.capture (each completed line), kelvara.delivery (each call to the
+// spreadsheet and its answer), kelvara.keys (each key and where it went). Off by default;
+// QT_LOGGING_RULES="kelvara.*=true" or --verbose switches them on.
+Q_DECLARE_LOGGING_CATEGORY(serialLog)
+Q_DECLARE_LOGGING_CATEGORY(captureLog)
+Q_DECLARE_LOGGING_CATEGORY(deliveryLog)
+Q_DECLARE_LOGGING_CATEGORY(keysLog)
+
+// Sends what the layers below the window note to these categories; with `verbose`, all
+// four are on (QT_LOGGING_RULES still has the last word).
+void installDiagnosticLog(bool verbose);
+
+} // namespace kelvara
