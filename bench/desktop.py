@@ -10,11 +10,9 @@ import pty
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools",
-                                "session"))
-from desktop import VirtualDesktop  # noqa: E402
-from processes import Processes, wait_for  # noqa: E402
-from window import KelvaraWindow, xdotool  # noqa: E402
+from kelvara_session.desktop import VirtualDesktop
+from kelvara_session.processes import Processes, wait_for
+from kelvara_session.window import KelvaraWindow, xdotool
 
 RUNS = 3
 

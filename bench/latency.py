@@ -9,29 +9,19 @@ display, on the office interface that SAL_USE_VCLPLUGIN names:
   loop) while fifty "Macbeth RD-918" readings arrive in one burst.
 
 Usage: latency.py KELVARA KELVARA_SIM WINDOW_ANSWER LABEL"""
-import os
 import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools",
-                                "session"))
-import uno  # noqa: E402
-from office import pipe  # noqa: E402
-from session import Session, change_instrument  # noqa: E402
+from kelvara_session.office import connect, front_document, pipe
+from kelvara_session.session import Session, change_instrument
 
 READINGS = 30
 BURST = 50
 
 
 def spreadsheet():
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext(
-        "com.sun.star.bridge.UnoUrlResolver", local)
-    remote = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe())
-    desktop = remote.ServiceManager.createInstanceWithContext(
-        "com.sun.star.frame.Desktop", remote)
-    return desktop.getCurrentComponent()
+    return front_document(connect(pipe()))
 
 
 def wait_for_cursor(document, row, timeout=20):

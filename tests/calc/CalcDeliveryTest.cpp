@@ -38,6 +38,8 @@ struct CalcSession {
     CalcSession() {
         // The locale of the environment, as the window's toolkit takes it.
         std::setlocale(LC_ALL, "");
+        // Where the look into Calc is found, for the processes started below.
+        setenv("PYTHONPATH", KELVARA_PYTHON_TOOLS, 1);
         char folder[] = "/tmp/kelvara-calc-XXXXXX";
         profile = mkdtemp(folder);
         auto calc =
@@ -89,9 +91,9 @@ struct CalcSession {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
 
-    // What tools/calc/calc_cells.py answers about the office.
+    // What the look into Calc (kelvara_session.calc_cells) answers about the office.
     std::string calc(const Lines& command) {
-        Lines argv = {"/usr/bin/python3", KELVARA_CALC_TOOL, pipe};
+        Lines argv = {"/usr/bin/python3", "-m", "kelvara_session.calc_cells", pipe};
         argv.insert(argv.end(), command.begin(), command.end());
         return test::runProgram(argv);
     }

@@ -1,12 +1,9 @@
 """Shared by the end-to-end tests: one session (virtual desktop, Kelvara, Calc) per test
 file, started once, with the programs' paths from the command line."""
-import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "tools", "session"))
-from session import Session, opened  # noqa: E402
+from kelvara_session.session import Session, opened
 
 PROGRAMS = {}
 

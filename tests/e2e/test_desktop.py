@@ -7,8 +7,8 @@ model. Every value must land in its cell, none lost, none doubled."""
 import time
 
 from e2e_session import SessionTest, main
-from session import address, change_instrument, wait_for_cells
-from window import bring_to_front, xdotool
+from kelvara_session.session import address, change_instrument, wait_for_cells
+from kelvara_session.window import bring_to_front, xdotool
 
 CALC = "LibreOffice Calc$"
 

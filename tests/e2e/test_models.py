@@ -3,7 +3,7 @@
 picks the model (and colour), clicks Start and measures twice; each reading must land
 in a row of its own, cell by cell, with the cursor at the start of the next row."""
 from e2e_session import SessionTest, main
-from session import change_instrument, measure_rows
+from kelvara_session.session import change_instrument, measure_rows
 
 
 def as_sent(texts):

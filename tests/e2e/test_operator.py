@@ -6,8 +6,8 @@ import os
 import time
 
 from e2e_session import SessionTest, main
-from processes import wait_for
-from session import address, change_instrument, measure_rows, wait_for_cells
+from kelvara_session.processes import wait_for
+from kelvara_session.session import address, change_instrument, measure_rows, wait_for_cells
 
 
 class OperatorTest(SessionTest):

@@ -13,10 +13,9 @@ import tempfile
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-sys.path.insert(0, os.path.join(ROOT, "tools", "session"))
-from desktop import VirtualDesktop  # noqa: E402
-from processes import Processes  # noqa: E402
-from window import KelvaraWindow  # noqa: E402
+from kelvara_session.desktop import VirtualDesktop
+from kelvara_session.processes import Processes
+from kelvara_session.window import KelvaraWindow
 
 BUILD = None
 VERSION = None

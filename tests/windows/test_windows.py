@@ -11,15 +11,13 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "tools", "session"))
-from desktop import VirtualDesktop  # noqa: E402
-from processes import Processes, wait_for  # noqa: E402
-from session import (address, change_instrument, measure_rows, opened,  # noqa: E402
+from kelvara_session.desktop import VirtualDesktop
+from kelvara_session.processes import Processes, wait_for
+from kelvara_session.session import (address, change_instrument, measure_rows, opened,
                      wait_for_cells)
-from window import KelvaraWindow  # noqa: E402
-from windows_session import WindowsSession  # noqa: E402
-from wine import WinePrefix  # noqa: E402
+from kelvara_session.window import KelvaraWindow
+from kelvara_session.windows_session import WindowsSession
+from kelvara_session.wine import WinePrefix
 
 ARGUMENTS = {}
 

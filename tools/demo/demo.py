@@ -5,12 +5,10 @@ display, driven as an operator drives it, with the instrument simulator on COM1.
 Usage: demo.py KELVARA KELVARA_SIM SCREENSHOT.png
 Prints the cells that landed in Calc and exits 0 only if they are the readings sent.
 """
-import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "session"))
-from session import Session, SessionError, change_instrument, measure_rows  # noqa: E402
+from kelvara_session.session import Session, SessionError, change_instrument, measure_rows
 
 # (model, colour) measured twice each, one reading per row.
 STEPS = [

@@ -3,7 +3,7 @@ buttons and radio buttons, picks in the popups of its lists with the keyboard.""
 import subprocess
 import time
 
-from processes import wait_for
+from .processes import wait_for
 
 # Places in the client area (523x134) of the window as it opens, docked as designed
 # (measured on a picture of it).

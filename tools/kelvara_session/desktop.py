@@ -2,7 +2,7 @@
 import os
 import subprocess
 
-from processes import wait_for
+from .processes import wait_for
 
 
 class VirtualDesktop:

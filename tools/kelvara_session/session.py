@@ -7,12 +7,12 @@ import shutil
 import tempfile
 import time
 
-import office
-from desktop import VirtualDesktop
-from journal import read_journal
-from processes import Processes
-from simulator import Simulator
-from window import KelvaraWindow, bring_to_front
+from . import office
+from .desktop import VirtualDesktop
+from .journal import read_journal
+from .processes import Processes
+from .simulator import Simulator
+from .window import KelvaraWindow, bring_to_front
 
 
 class SessionError(Exception):

@@ -3,7 +3,7 @@ import queue
 import subprocess
 import threading
 
-from processes import wait_for
+from .processes import wait_for
 
 
 class Simulator:

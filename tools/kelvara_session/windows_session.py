@@ -5,12 +5,12 @@ import os
 import shutil
 import tempfile
 
-from desktop import VirtualDesktop
-from journal import read_journal
-from processes import Processes, wait_for
-from simulator import Simulator
-from window import KelvaraWindow, bring_to_front
-from wine import WinePrefix
+from .desktop import VirtualDesktop
+from .journal import read_journal
+from .processes import Processes, wait_for
+from .simulator import Simulator
+from .window import KelvaraWindow, bring_to_front
+from .wine import WinePrefix
 
 
 class TestSheet:

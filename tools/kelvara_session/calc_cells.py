@@ -1,7 +1,6 @@
-#!/usr/bin/python3
 """Looks into a LibreOffice Calc that listens on a UNO pipe; for tests of the delivery.
 
-Usage: calc_cells.py PIPE COMMAND [ARG]
+Usage: PYTHONPATH=tools python3 -m kelvara_session.calc_cells PIPE COMMAND [ARG]
   cells RANGE  one line per cell of RANGE (e.g. A1:D3) of the first sheet of the
                spreadsheet in front: "A1 NUMBER 1.235", "B1 TEXT =1+1", "C1 EMPTY",
                "D1 FORMULA =1+1"
@@ -21,23 +20,18 @@ import signal
 import sys
 import time
 
-import uno
-from com.sun.star.beans import PropertyValue
-from com.sun.star.connection import NoConnectException
-from com.sun.star.lang import DisposedException
+# Imports uno first, which makes com.sun.star importable.
+from .office import connect
+from com.sun.star.beans import PropertyValue  # noqa: E402
+from com.sun.star.connection import NoConnectException  # noqa: E402
+from com.sun.star.lang import DisposedException  # noqa: E402
 
 
-def connect(pipe):
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext(
-        "com.sun.star.bridge.UnoUrlResolver", local)
-    for _ in range(100):
-        try:
-            return resolver.resolve(
-                "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
-        except NoConnectException:
-            time.sleep(0.1)
-    raise SystemExit("nothing listens on pipe " + pipe)
+def reach(pipe):
+    try:
+        return connect(pipe, attempts=100)
+    except NoConnectException:
+        raise SystemExit("nothing listens on pipe " + pipe)
 
 
 def is_spreadsheet(document):
@@ -128,7 +122,7 @@ def quit_office(desktop):
 def main():
     signal.alarm(60)  # never hang a test run
     pipe, command = sys.argv[1], sys.argv[2]
-    context = connect(pipe)
+    context = reach(pipe)
     desktop = context.ServiceManager.createInstanceWithContext(
         "com.sun.star.frame.Desktop", context)
     if command == "quit":

@@ -1,5 +1,6 @@
-"""The LibreOffice Calc that Kelvara launches: looked into with calc_cells.py over its
-UNO pipe, and ended again by the session, since Kelvara never quits it."""
+"""The LibreOffice Calc that Kelvara launches: reached over its UNO pipe, looked into
+with calc_cells (in a process of its own, since Python-UNO may crash), and ended again by
+the session, since Kelvara never quits it."""
 import os
 import re
 import subprocess
@@ -8,7 +9,7 @@ import time
 import uno
 from com.sun.star.connection import NoConnectException
 
-from processes import end_pid, wait_for
+from .processes import end_pid, wait_for
 
 
 
@@ -20,33 +21,54 @@ def pipe():
         return os.environ["KELVARA_SESSION_PIPE"]
     display = os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY") or "none"
     return "kelvara-" + re.sub(r"[^A-Za-z0-9.-]", "_", display[1:] if display[0] == ":" else display)
-CALC_CELLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "calc",
-                          "calc_cells.py")
+# The folder that holds this package, for the processes that import it too.
+TOOLS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def connect(name, attempts=1):
+    """The component context of the office on the pipe, tried `attempts` times 100 ms
+    apart; NoConnectException when nothing listens there."""
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext(
+        "com.sun.star.bridge.UnoUrlResolver", local)
+    for attempt in range(attempts):
+        try:
+            return resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % name)
+        except NoConnectException:
+            if attempt == attempts - 1:
+                raise
+            time.sleep(0.1)
+
+
+def front_document(remote):
+    """The document in front of the office reached through `connect`."""
+    desktop = remote.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop",
+                                                              remote)
+    return desktop.getCurrentComponent()
 
 
 def listening(name=None):
     """Whether an office already serves the pipe (Kelvara would use that one)."""
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext(
-        "com.sun.star.bridge.UnoUrlResolver", local)
     try:
-        resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % (name or pipe()))
+        connect(name or pipe())
         return True
     except NoConnectException:
         return False
 
 
 def _calc_cells(*args):
+    environment = dict(os.environ, PYTHONPATH=TOOLS)
     for attempt in range(2):
-        done = subprocess.run(["/usr/bin/python3", CALC_CELLS, pipe(), *args],
-                              capture_output=True, text=True, timeout=90)
+        done = subprocess.run(["/usr/bin/python3", "-m", "kelvara_session.calc_cells", pipe(),
+                               *args], capture_output=True, text=True, timeout=90,
+                              env=environment)
         # A look that died of a signal (Python-UNO crashing) is taken again; it changes
         # nothing in the office.
         if done.returncode < 0 and args[0] in ("cells", "cursor") and attempt == 0:
             continue
         break
     if done.returncode != 0:
-        raise RuntimeError("calc_cells.py %s: exit status %d: %s"
+        raise RuntimeError("calc_cells %s: exit status %d: %s"
                            % (" ".join(args), done.returncode, done.stderr.strip()))
     return done.stdout
 
