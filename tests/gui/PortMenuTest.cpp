@@ -1,6 +1,5 @@
 // The device behind "Com 1": chosen from the port menu, shown in the button's tooltip,
-// opened by Start, and why it did not open in the status bar's tooltip. The system's own
-// listing is checked on this machine.
+// opened by Start, and why it did not open in the status bar's tooltip.
 #include "MessageBoxRecorder.h"
 #include "PseudoTerminal.h"
 #include "RecordedForm.h"
@@ -9,7 +8,6 @@
 #include "app/SerialPortList.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QMenu>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -135,34 +133,6 @@ private slots:
             QVERIFY2(tip.contains(c.why), qPrintable(tip));
         }
         ::close(holder);
-    }
-
-    // The system's own listing, through the real library: ports that exist, named by the
-    // device's own name first.
-    void theSystemListsItsOwnSerialPorts() {
-        const QList<SerialPortEntry> ports = systemSerialPorts();
-        if (ports.isEmpty())
-            QSKIP("this machine reports no serial ports");
-        for (const SerialPortEntry& port : ports) {
-            QVERIFY2(QFileInfo::exists(port.device), qPrintable(port.device));
-            QVERIFY2(port.label.startsWith(QFileInfo(port.device).fileName()),
-                     qPrintable(port.label));
-        }
-    }
-
-    void labelsSayWhatTheSystemKnows() {
-        const struct {
-            const char *port, *description, *maker, *serial, *label;
-        } cases[] = {
-            {"ttyUSB0", "FT232R USB UART", "FTDI", "A10KJ3T2",
-             "ttyUSB0: FT232R USB UART, FTDI, serial A10KJ3T2"},
-            {"ttyACM0", "Prolific USB-Serial", "Prolific", "", "ttyACM0: Prolific USB-Serial"},
-            {"ttyS0", " ", "", "", "ttyS0"},
-            {"COM12", "", "", " 42 ", "COM12: serial 42"},
-        };
-        for (const auto& c : cases)
-            QCOMPARE(serialPortLabel(c.port, c.description, c.maker, c.serial),
-                     QString::fromUtf8(c.label));
     }
 
 private:

@@ -3,10 +3,13 @@
 with the instrument simulator on COM1 and the test automation server standing in for
 Excel: a small spreadsheet window that takes the values and the keys. The session runs
 in a German (comma-decimal) locale. Then the installer: a silent install, the installed
-program's window, and a silent uninstall that leaves nothing behind.
+program's window, and a silent uninstall that leaves nothing behind. And the window's
+tests that need no window, built for Windows.
 
-Usage: test_windows.py KELVARA_EXE KELVARA_SIM TEST_SERVER_DLL SETUP_EXE WINE_PREFIX"""
+Usage: test_windows.py KELVARA_EXE KELVARA_SIM TEST_SERVER_DLL SETUP_EXE WINE_PREFIX
+                       GUI_TESTS_FOLDER QT_FOR_WINDOWS"""
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -161,10 +164,31 @@ class InstallerTest(unittest.TestCase):
         self.assertNotEqual(wine.run("reg", "query", key, check=False).returncode, 0)
 
 
+class WindowsLayerTest(unittest.TestCase):
+    """Parts of the window that need no window, on Windows: the journal of readings in
+    Windows files, and the serial ports that the system lists (Wine lists the COM ports
+    of its prefix)."""
+
+    def test_the_journal_and_the_port_list_hold_on_windows(self):
+        wine = WinePrefix(ARGUMENTS["prefix"]).create()
+        # The program's DLLs, and Qt's test library beside Qt's own.
+        folders = [os.path.dirname(ARGUMENTS["program"]), os.path.join(ARGUMENTS["qt"], "bin")]
+        environment = dict(wine.environment,
+                           WINEPATH=";".join(wine.windows_path(f) for f in folders))
+        for test in ("ReadingJournalTest", "SerialPortListTest"):
+            with self.subTest(test=test):
+                done = subprocess.run(
+                    ["wine", os.path.join(ARGUMENTS["tests"], test + ".exe"), "-o", "-,txt"],
+                    env=environment, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                    timeout=120)
+                self.assertEqual(done.returncode, 0, done.stdout)
+                self.assertIn("0 failed", done.stdout)
+
+
 if __name__ == "__main__":
     (ARGUMENTS["program"], ARGUMENTS["simulator"], ARGUMENTS["server"], ARGUMENTS["setup"],
-     ARGUMENTS["prefix"]) = sys.argv[1:6]
-    outcome = unittest.main(argv=[sys.argv[0]] + sys.argv[6:], verbosity=2, exit=False).result
+     ARGUMENTS["prefix"], ARGUMENTS["tests"], ARGUMENTS["qt"]) = sys.argv[1:8]
+    outcome = unittest.main(argv=[sys.argv[0]] + sys.argv[8:], verbosity=2, exit=False).result
     failed = len(outcome.failures) + len(outcome.errors)
     # One line for the closing count of scripts/test.
     print("windows: %d tests, %d failed, %d skipped" % (outcome.testsRun, failed,
