@@ -2,7 +2,7 @@
 
 #include "capture/CompletionThreshold.h"
 #include "capture/DispatchReading.h"
-#include "capture/InstrumentModel.h"
+#include "capture/InstrumentModels.h"
 
 namespace kelvara {
 

@@ -1,6 +1,6 @@
 #include "capture/ReceivedLog.h"
 
-#include "capture/InstrumentModel.h"
+#include "capture/InstrumentModels.h"
 
 #include <utility>
 

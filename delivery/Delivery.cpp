@@ -1,7 +1,7 @@
 #include "delivery/Delivery.h"
 
-#include "capture/InstrumentModel.h"
 #include "capture/NumberText.h"
+#include "capture/ReadingCodes.h"
 #include "common/Exception.h"
 #include "delivery/Keystrokes.h"
 

@@ -1,5 +1,5 @@
 #include "capture/ReceivedLog.h"
-#include "capture/InstrumentModel.h"
+#include "capture/InstrumentModels.h"
 
 #include <gtest/gtest.h>
 
