@@ -14,9 +14,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "tools", "session"))
 from desktop import VirtualDesktop  # noqa: E402
 from processes import Processes, wait_for  # noqa: E402
+from simulator import model_names  # noqa: E402
 from window import KelvaraWindow  # noqa: E402
 
 PROGRAM = None
+SIMULATOR = None
 
 # What the line settings look like from the other end of a pseudo-terminal. (Linux's
 # pseudo-terminals keep eight bits without parity whatever they are given, so the speed
@@ -82,8 +84,8 @@ class SetupTest(unittest.TestCase):
         return parser
 
     def start(self, *arguments):
-        self.window = KelvaraWindow(self.processes, [PROGRAM, *arguments],
-                                    self.environment).start()
+        self.window = KelvaraWindow(self.processes, [PROGRAM, *arguments], self.environment,
+                                    model_names(SIMULATOR)).start()
         return self.window
 
     def start_port(self):
@@ -178,5 +180,5 @@ class SetupTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = sys.argv[1]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    PROGRAM, SIMULATOR = sys.argv[1:3]  # the simulator lists the models
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
