@@ -6,8 +6,8 @@
 #include "app/MainForm.h"
 #include "app/RadioGroup.h"
 #include "capture/InstrumentModels.h"
-#include "capture/NumberText.h"
 #include "capture/ReadingCodes.h"
+#include "common/NumberText.h"
 
 #include <QComboBox>
 

@@ -1,6 +1,6 @@
 #include "delivery/Delivery.h"
 
-#include "capture/NumberText.h"
+#include "common/NumberText.h"
 #include "capture/ReadingCodes.h"
 #include "common/Exception.h"
 #include "delivery/Keystrokes.h"
