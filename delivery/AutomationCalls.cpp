@@ -6,7 +6,7 @@ namespace kelvara {
 
 namespace {
 
-AutomationObject& objectOf(const Variant& target, const std::string& member) {
+AutomationObject& objectOf(const AutomationHandle& target, const std::string& member) {
     if (target.isEmpty()) {
         throw EOleError(ResultCode::kNoObject, "There is no spreadsheet object to ask for \"" +
                                                    member + "\": launch Excel first");
@@ -16,21 +16,24 @@ AutomationObject& objectOf(const Variant& target, const std::string& member) {
 
 } // namespace
 
-void CreateObject(AutomationServer& server, const std::string& progId, Variant& result) {
-    Variant created = server.createObject(progId);
+void CreateObject(AutomationServer& server, const std::string& progId, AutomationHandle& result) {
+    AutomationHandle created = server.createObject(progId);
     result = created;
 }
 
-void GetProperty(const Variant& target, const std::string& member, Variant& result) {
-    Variant answer = objectOf(target, member).getProperty(member);
+void GetProperty(const AutomationHandle& target, const std::string& member,
+                 AutomationHandle& result) {
+    AutomationHandle answer = objectOf(target, member).getProperty(member);
     result = answer;
 }
 
-void PutProperty(const Variant& target, const std::string& member, const std::string& text) {
+void PutProperty(const AutomationHandle& target, const std::string& member,
+                 const std::string& text) {
     PutProperty(target, member, PropertyValue{text, std::nullopt});
 }
 
-void PutProperty(const Variant& target, const std::string& member, const PropertyValue& value) {
+void PutProperty(const AutomationHandle& target, const std::string& member,
+                 const PropertyValue& value) {
     objectOf(target, member).putProperty(member, value);
 }
 

@@ -1,8 +1,8 @@
 #include "delivery/Delivery.h"
 
-#include "common/NumberText.h"
 #include "capture/ReadingCodes.h"
 #include "common/Exception.h"
+#include "common/NumberText.h"
 #include "delivery/Keystrokes.h"
 
 namespace kelvara {
@@ -224,7 +224,7 @@ std::optional<Wait> Delivery::waitFor(const std::string& reason) {
 }
 
 SpreadsheetInput* Delivery::spreadsheetInput() const {
-    const Variant& application = automation_.ExcelApp();
+    const AutomationHandle& application = automation_.ExcelApp();
     return application.isEmpty() ? nullptr : application.object()->input();
 }
 

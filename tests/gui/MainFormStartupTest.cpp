@@ -199,8 +199,8 @@ private slots:
         QCOMPARE(form_->Capture().LineIndex(), 1);
         QVERIFY(form_->Capture().LastLine().empty());
         const ExcelAutomation& automation = form_->Automation();
-        for (const Variant* handle : {&automation.ExcelApp(), &automation.Workbook(),
-                                      &automation.Sheet(), &automation.Cell()})
+        for (const AutomationHandle* handle : {&automation.ExcelApp(), &automation.Workbook(),
+                                               &automation.Sheet(), &automation.Cell()})
             QVERIFY(handle->isEmpty());
         QCOMPARE(form_->windowTitle(), QStringLiteral("Kelvara"));
     }
