@@ -7,6 +7,8 @@
 #include "app/LogView.h"
 #include "app/RadioGroup.h"
 #include "app/WindowStyle.h"
+#include "capture/InstrumentModels.h"
+#include "capture/ReadingCodes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -136,8 +138,8 @@ void TMainForm::applyDefaults() {
     ComboBoxDataBits->setCurrentIndex(3);
     ComboBoxStopBits->setCurrentIndex(2);
     ComboBoxParity->setCurrentIndex(2);
-    ComboBoxModel->setCurrentIndex(6);
-    RadioGroupColor->setItemIndex(0);
+    ComboBoxModel->setCurrentIndex(kMacbethRd918);
+    RadioGroupColor->setItemIndex(kColorDirect);
     RadioGroupColor->setEnabled(false);
     ComboBoxCrLf->setCurrentIndex(1);
 }

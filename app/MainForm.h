@@ -23,6 +23,7 @@ class QToolButton;
 namespace kelvara {
 
 class DockingToolBar;
+struct InstrumentModel;
 class LogView;
 class RadioGroup;
 
@@ -115,10 +116,8 @@ public:
     void ResetButton();
     void About();
 
-    // The instrument presets: what the lists and the Color group show for a model.
-    void PresetMacbeth();
-    void PresetTC6DS();
-    void PresetXRite();
+    // The instrument preset: what the lists and the Color group show for a model.
+    void ShowPreset(const InstrumentModel& model);
 
     void ResetCapture();
 

@@ -4,6 +4,8 @@
 #include "app/ListSelection.h"
 #include "app/MainForm.h"
 #include "app/RadioGroup.h"
+#include "capture/InstrumentModels.h"
+#include "capture/ReadingCodes.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -47,6 +49,14 @@ RadioGroup* makeRadioClient(const QString& name, const QString& caption, const Q
     return group;
 }
 
+// The model list's entries, in the order of the model indexes.
+QStringList modelNames() {
+    QStringList names;
+    for (const InstrumentModel& model : InstrumentModels())
+        names << QString::fromLatin1(model.name);
+    return names;
+}
+
 struct SettingsListPlace {
     const char* labelName;
     const char* labelText;
@@ -74,15 +84,7 @@ const SettingsListPlace kSettingsLists[] = {
      {184, 16},
      57,
      {"Even", "Mark", "None", "Odd", "Space"}},
-    {"Label5",
-     "Model",
-     {240, 0},
-     "ComboBoxModel",
-     {240, 16},
-     120,
-     {"Macbeth RD-1151PB", "Macbeth RD-1255", "X-Rite Single", "X-Rite 3Color", "X-Rite All",
-      "Macbeth RD-914", "Macbeth RD-918", "TC-6DS Density", "TC-6DS Reflection",
-      "X-Rite 504 Single", "X-Rite 504 All"}},
+    {"Label5", "Model", {240, 0}, "ComboBoxModel", {240, 16}, 120, modelNames()},
     {"Label6", "CR+LF / CR", {364, 1}, "ComboBoxCrLf", {365, 15}, 73, {"CR+LF", "CR", "LF"}},
 };
 
@@ -124,14 +126,14 @@ void TMainForm::createPictureToolbar() {
 void TMainForm::createColorWindow() {
     RadioGroupColor = makeRadioClient("RadioGroupColor", "Color",
                                       {"Direct", "Y", "M", "C", "K", "C M Y K"}, 6, {324, 36});
-    RadioGroupColor->setItemIndex(0);
+    RadioGroupColor->setItemIndex(kColorDirect);
     RadioGroupColor->setEnabled(false);
     ToolWindow972 = new DockingToolBar("ToolWindow972", "ToolWindowCol", RadioGroupColor, {}, this);
 }
 
 void TMainForm::createKeyWindow() {
     KeySelect = makeRadioClient("KeySelect", "Enter Key", {"Enter", "Tab"}, 2, {148, 36});
-    KeySelect->setItemIndex(0);
+    KeySelect->setItemIndex(kLineEndEnter);
     DockingToolBar::Options options;
     options.closeButtonWhenFloating = true;
     ToolWindow973 = new DockingToolBar("ToolWindow973", "ToolWindow973", KeySelect, options, this);

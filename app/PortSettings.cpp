@@ -5,7 +5,9 @@
 #include "app/ListSelection.h"
 #include "app/MainForm.h"
 #include "app/RadioGroup.h"
-#include "capture/NumberText.h"
+#include "capture/InstrumentModels.h"
+#include "capture/ReadingCodes.h"
+#include "common/NumberText.h"
 
 #include <QComboBox>
 
@@ -24,22 +26,13 @@ int toInteger(const QString& text) {
 constexpr TParity kParityByPosition[] = {TParity::even, TParity::mark, TParity::none, TParity::odd,
                                          TParity::space};
 
-// The positions that a preset selects in the baud-rate, data-bits, stop-bits and parity
-// lists, in that order.
-struct ShownSettings {
-    int baudRate, dataBits, stopBits, parity;
-};
-constexpr ShownSettings kMacbethSettings{1, 3, 2, 2}; // 1200, 8, 2, None
-constexpr ShownSettings kXRiteSettings{1, 2, 0, 2};   // 1200, 7, 1, None
-constexpr ShownSettings kTC6DSSettings{1, 3, 0, 2};   // 1200, 8, 1, None
-constexpr int kColorDirect = 0;
-
-void showSettings(const ShownSettings& shown, QComboBox* baudRate, QComboBox* dataBits,
+// Shows the settings in the lists by their entries' texts; no parity.
+void showSettings(const ModelLineSettings& line, QComboBox* baudRate, QComboBox* dataBits,
                   QComboBox* stopBits, QComboBox* parity) {
-    baudRate->setCurrentIndex(shown.baudRate);
-    dataBits->setCurrentIndex(shown.dataBits);
-    stopBits->setCurrentIndex(shown.stopBits);
-    parity->setCurrentIndex(shown.parity);
+    baudRate->setCurrentIndex(baudRate->findText(QString::number(line.baudRate)));
+    dataBits->setCurrentIndex(dataBits->findText(QString::number(line.dataBits)));
+    stopBits->setCurrentIndex(stopBits->findText(QString::number(line.stopBits)));
+    parity->setCurrentIndex(parity->findText(QStringLiteral("None")));
 }
 
 } // namespace
@@ -83,53 +76,36 @@ void TMainForm::ParityChange() {
         ComThread1.SetParity(kParityByPosition[position]);
 }
 
+// A preset only changes what the lists and the Color group show. The Macbeth RD-914
+// is also asked to send; that is refused silently while no port is open. Typed text
+// selects no model and changes nothing.
 void TMainForm::ModelChange() {
-    switch (ModelIndex()) {
-    case 0: // Macbeth RD-1151PB
-    case 1: // Macbeth RD-1255
-        PresetMacbeth();
+    const InstrumentModel* model = FindInstrumentModel(ModelIndex());
+    if (!model)
+        return;
+    ShowPreset(*model);
+    if (*model->commandOnPick)
+        ComThread1.Write(std::string(model->commandOnPick));
+}
+
+void TMainForm::ShowPreset(const InstrumentModel& model) {
+    if (model.pickShowsLine)
+        showSettings(model.line, ComboBoxBaudRate, ComboBoxDataBits, ComboBoxStopBits,
+                     ComboBoxParity);
+    switch (model.colourGroup) {
+    case ColourGroupOnPick::Enable:
+        RadioGroupColor->setEnabled(true);
         break;
-    case 2: // X-Rite Single
-    case 3: // X-Rite 3Color
-    case 4: // X-Rite All
-        PresetXRite();
+    case ColourGroupOnPick::Disable:
+        RadioGroupColor->setEnabled(false);
         break;
-    case 5: // Macbeth RD-914: also asks the instrument to send; refused silently while
-            // no port is open
-        PresetMacbeth();
-        ComThread1.Write(std::string("*2\r"));
-        break;
-    case 6: // Macbeth RD-918
-        PresetMacbeth();
+    case ColourGroupOnPick::DirectAndDisable:
         RadioGroupColor->setItemIndex(kColorDirect);
         RadioGroupColor->setEnabled(false);
         break;
-    case 7: // TC-6DS Density
-    case 8: // TC-6DS Reflection
-        PresetTC6DS();
-        break;
-    default: // the X-Rite 504 models, and typed text that selects no model
+    case ColourGroupOnPick::Leave:
         break;
     }
-}
-
-void TMainForm::PresetMacbeth() {
-    showSettings(kMacbethSettings, ComboBoxBaudRate, ComboBoxDataBits, ComboBoxStopBits,
-                 ComboBoxParity);
-    RadioGroupColor->setEnabled(true);
-}
-
-void TMainForm::PresetXRite() {
-    showSettings(kXRiteSettings, ComboBoxBaudRate, ComboBoxDataBits, ComboBoxStopBits,
-                 ComboBoxParity);
-    RadioGroupColor->setEnabled(false);
-}
-
-void TMainForm::PresetTC6DS() {
-    showSettings(kTC6DSSettings, ComboBoxBaudRate, ComboBoxDataBits, ComboBoxStopBits,
-                 ComboBoxParity);
-    RadioGroupColor->setItemIndex(kColorDirect);
-    RadioGroupColor->setEnabled(false);
 }
 
 } // namespace kelvara

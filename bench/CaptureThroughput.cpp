@@ -4,6 +4,7 @@
 // 19200 baud can bring, and the resident memory along the way.
 #include "InstrumentReadings.h"
 #include "capture/ReadingCapture.h"
+#include "capture/ReadingCodes.h"
 
 #include <chrono>
 #include <cstdio>
@@ -36,12 +37,12 @@ long residentKilobytes() {
 // readings need a tick between them to be told apart).
 std::vector<std::pair<int, std::string>> makeStream(std::size_t bytes) {
     std::mt19937 random(1);
-    const auto& models = kelvara::sim::instrumentModels();
+    const auto& models = kelvara::InstrumentModels();
     std::vector<std::pair<int, std::string>> runs;
     std::size_t total = 0;
     while (total < bytes) {
         const auto& model = models[random() % models.size()];
-        if (model.index == 7 || model.index == 8)
+        if (model.index == kelvara::kTc6dsDensity || model.index == kelvara::kTc6dsReflection)
             continue;
         std::string run;
         for (int i = 0; i < 100; ++i)
@@ -66,7 +67,8 @@ int main() {
     for (const auto& [model, bytes] : runs) {
         for (std::size_t at = 0; at < bytes.size(); at += kBlock) {
             capture.PacketReceived(bytes.substr(at, kBlock), model);
-            while (capture.Timing(model, 5, delivery) == kelvara::TickOutcome::Dispatched) {
+            while (capture.Timing(model, kelvara::kColorCmyk, delivery) ==
+                   kelvara::TickOutcome::Dispatched) {
             }
         }
         fed += bytes.size();

@@ -1,7 +1,8 @@
 #include "capture/DispatchReading.h"
 
 #include "capture/Field.h"
-#include "capture/InstrumentModel.h"
+#include "capture/InstrumentModels.h"
+#include "capture/ReadingCodes.h"
 #include "capture/Tc6dsValue.h"
 
 #include <vector>

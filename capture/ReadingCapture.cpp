@@ -2,7 +2,7 @@
 
 #include "capture/CompletionThreshold.h"
 #include "capture/DispatchReading.h"
-#include "capture/InstrumentModel.h"
+#include "capture/InstrumentModels.h"
 #include "common/Diagnostics.h"
 
 namespace kelvara {
@@ -85,7 +85,7 @@ bool ReadingCapture::wouldDropAWaitingReading(std::size_t blockSize, int modelIn
 void ReadingCapture::append(const std::string& buffer, int modelIndex) {
     const int linesBefore = lineCount(log_.Text());
     const bool lastLineOpen = !log_.Text().empty() && !endsWithLineEnd(log_.Text());
-    const auto removed = static_cast<int>(kelvara::PacketReceived(log_, buffer, modelIndex));
+    const auto removed = static_cast<int>(AppendReceivedBlock(log_, buffer, modelIndex));
     if (removed == linesBefore && lastLineOpen && removed == lineIndex_) {
         // The cap removed every line, the last one delivered already but not ended yet:
         // the block continues that line as line 0. Its rest is no reading of its own;

@@ -40,7 +40,7 @@ public:
     // How many readings this page has delivered (0 to 9 between ticks).
     int ReadingsOnPage() const { return readingsOnPage_; }
 
-    // Appends one received block to the log within its cap (see kelvara::PacketReceived)
+    // Appends one received block to the log within its cap (see AppendReceivedBlock)
     // and keeps the watch on the same text. When the cap would have to drop the watched
     // line while that line is complete and waits for delivery, the block is kept back
     // instead, and goes into the log as soon as deliveries have made room for it.

@@ -1,6 +1,6 @@
 #include "capture/ReceivedLog.h"
 
-#include "capture/InstrumentModel.h"
+#include "capture/InstrumentModels.h"
 
 #include <utility>
 
@@ -114,7 +114,7 @@ void ReceivedLog::AddLine(const std::string& line) {
     ++revision_;
 }
 
-std::size_t PacketReceived(ReceivedLog& log, const std::string& buffer, int modelIndex) {
+std::size_t AppendReceivedBlock(ReceivedLog& log, const std::string& buffer, int modelIndex) {
     // The cap is measured with the block as received, before any transform.
     std::size_t removed = 0;
     while (log.Length() > 0 && log.Length() + buffer.size() > kLogCapacity) {

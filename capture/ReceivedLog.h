@@ -44,6 +44,6 @@ constexpr std::size_t kLogCapacity = 2000;
 // selected model writes it (TC-6DS: each byte as a signed decimal number;
 // X-Rite Single: an LF after each CR; every other model: as received).
 // Returns how many lines the cap removed from the top.
-std::size_t PacketReceived(ReceivedLog& log, const std::string& buffer, int modelIndex);
+std::size_t AppendReceivedBlock(ReceivedLog& log, const std::string& buffer, int modelIndex);
 
 } // namespace kelvara

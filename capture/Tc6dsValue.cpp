@@ -1,6 +1,6 @@
 #include "capture/Tc6dsValue.h"
 
-#include "capture/NumberText.h"
+#include "common/NumberText.h"
 
 #include <algorithm>
 

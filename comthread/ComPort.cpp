@@ -1,4 +1,4 @@
-#include "comthread/ComThread.h"
+#include "comthread/ComPort.h"
 
 #include "common/Diagnostics.h"
 #include "common/Exception.h"

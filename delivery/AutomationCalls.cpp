@@ -19,7 +19,7 @@ template <class Call> auto logged(const std::string& what, Call&& call) {
     }
 }
 
-AutomationObject& objectOf(const Variant& target, const std::string& member) {
+AutomationObject& objectOf(const AutomationHandle& target, const std::string& member) {
     if (target.isEmpty()) {
         throw EOleError(ResultCode::kNoObject, "There is no spreadsheet object to ask for \"" +
                                                    member + "\": launch Excel first");
@@ -29,22 +29,26 @@ AutomationObject& objectOf(const Variant& target, const std::string& member) {
 
 } // namespace
 
-void CreateObject(AutomationServer& server, const std::string& progId, Variant& result) {
-    Variant created = logged("create " + progId, [&] { return server.createObject(progId); });
+void CreateObject(AutomationServer& server, const std::string& progId, AutomationHandle& result) {
+    AutomationHandle created =
+        logged("create " + progId, [&] { return server.createObject(progId); });
     result = created;
 }
 
-void GetProperty(const Variant& target, const std::string& member, Variant& result) {
-    Variant answer =
+void GetProperty(const AutomationHandle& target, const std::string& member,
+                 AutomationHandle& result) {
+    AutomationHandle answer =
         logged("get " + member, [&] { return objectOf(target, member).getProperty(member); });
     result = answer;
 }
 
-void PutProperty(const Variant& target, const std::string& member, const std::string& text) {
+void PutProperty(const AutomationHandle& target, const std::string& member,
+                 const std::string& text) {
     PutProperty(target, member, PropertyValue{text, std::nullopt});
 }
 
-void PutProperty(const Variant& target, const std::string& member, const PropertyValue& value) {
+void PutProperty(const AutomationHandle& target, const std::string& member,
+                 const PropertyValue& value) {
     logged("put " + member + " = \"" + value.text + "\"" + (value.number ? " (a number)" : ""),
            [&] { objectOf(target, member).putProperty(member, value); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "delivery/AutomationObject.h"
 #include "delivery/AutomationServer.h"
-#include "delivery/Variant.h"
 
 #include <string>
 
@@ -12,11 +12,14 @@ namespace kelvara {
 // handle fails with ResultCode::kNoObject without reaching the application.
 
 // Creates the object registered under `progId` and stores it into `result`.
-void CreateObject(AutomationServer& server, const std::string& progId, Variant& result);
+void CreateObject(AutomationServer& server, const std::string& progId, AutomationHandle& result);
 // Reads property `member` of `target` and stores the answer into `result`.
-void GetProperty(const Variant& target, const std::string& member, Variant& result);
+void GetProperty(const AutomationHandle& target, const std::string& member,
+                 AutomationHandle& result);
 // Writes property `member` of `target` with `text`, or with `value` and its number.
-void PutProperty(const Variant& target, const std::string& member, const std::string& text);
-void PutProperty(const Variant& target, const std::string& member, const PropertyValue& value);
+void PutProperty(const AutomationHandle& target, const std::string& member,
+                 const std::string& text);
+void PutProperty(const AutomationHandle& target, const std::string& member,
+                 const PropertyValue& value);
 
 } // namespace kelvara

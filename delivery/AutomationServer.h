@@ -1,6 +1,6 @@
 #pragma once
 
-#include "delivery/Variant.h"
+#include "delivery/AutomationObject.h"
 
 #include <memory>
 #include <string>
@@ -14,7 +14,7 @@ public:
 
     // Starts or reaches the application registered under `progId` and returns its
     // application object.
-    virtual Variant createObject(const std::string& progId) = 0;
+    virtual AutomationHandle createObject(const std::string& progId) = 0;
 };
 
 // The platform's automation server: on Linux "Excel.Application" is LibreOffice Calc.

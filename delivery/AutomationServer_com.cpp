@@ -35,7 +35,7 @@ class ComObject : public AutomationObject {
 public:
     explicit ComObject(IDispatch* dispatch) : dispatch_(dispatch) {}
 
-    Variant getProperty(const std::string& member) override {
+    AutomationHandle getProperty(const std::string& member) override {
         const DISPID id = lookUp(member);
         DISPPARAMS noArguments = {nullptr, nullptr, 0, 0};
         VariantValue result;
@@ -76,11 +76,11 @@ private:
     }
 
     // The object a property answered with; an empty handle for no object.
-    static Variant objectIn(const VARIANT& value) {
+    static AutomationHandle objectIn(const VARIANT& value) {
         if (value.vt != VT_DISPATCH || !value.pdispVal)
-            return Variant();
+            return AutomationHandle();
         value.pdispVal->AddRef();
-        return Variant(std::make_shared<ComObject>(value.pdispVal));
+        return AutomationHandle(std::make_shared<ComObject>(value.pdispVal));
     }
 
     DispatchRef dispatch_;
@@ -88,14 +88,14 @@ private:
 
 class ComAutomationServer : public AutomationServer {
 public:
-    Variant createObject(const std::string& progId) override {
+    AutomationHandle createObject(const std::string& progId) override {
         BString name(progId);
         CLSID classId{};
         check(::CLSIDFromProgID(name.get(), &classId));
         IDispatch* dispatch = nullptr;
         check(::CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                                  IID_IDispatch, reinterpret_cast<void**>(&dispatch)));
-        return Variant(std::make_shared<ComObject>(dispatch));
+        return AutomationHandle(std::make_shared<ComObject>(dispatch));
     }
 };
 

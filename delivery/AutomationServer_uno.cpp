@@ -51,7 +51,7 @@ CalcLaunchOptions calcLaunchOptionsFromEnvironment() {
 CalcAutomationServer::CalcAutomationServer(CalcLaunchOptions options)
     : options_(std::move(options)) {}
 
-Variant CalcAutomationServer::createObject(const std::string& progId) {
+AutomationHandle CalcAutomationServer::createObject(const std::string& progId) {
     if (progId != "Excel.Application") {
         throw EOleError(ResultCode::kClassNotRegistered,
                         "No application is registered under \"" + progId + "\"");

@@ -30,7 +30,7 @@ class CalcAutomationServer : public AutomationServer {
 public:
     explicit CalcAutomationServer(CalcLaunchOptions options);
 
-    Variant createObject(const std::string& progId) override;
+    AutomationHandle createObject(const std::string& progId) override;
 
     // The processes started by createObject that are still running.
     std::vector<int> runningProcessIds();

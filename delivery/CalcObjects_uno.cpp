@@ -42,7 +42,9 @@ class CalcSheet : public AutomationObject {
 public:
     CalcSheet(Office office, Reference<css::sheet::XSpreadsheet> sheet)
         : office_(std::move(office)), sheet_(std::move(sheet)) {}
-    Variant getProperty(const std::string& member) override { unknownMember("sheet", member); }
+    AutomationHandle getProperty(const std::string& member) override {
+        unknownMember("sheet", member);
+    }
     void putProperty(const std::string& member, const PropertyValue&) override {
         unknownMember("sheet", member);
     }
@@ -57,13 +59,13 @@ public:
     CalcWorkbook(Office office, Reference<css::frame::XModel> document)
         : office_(std::move(office)), document_(std::move(document)) {}
 
-    Variant getProperty(const std::string& member) override {
+    AutomationHandle getProperty(const std::string& member) override {
         if (member != "ActiveSheet") {
             unknownMember("workbook", member);
         }
         auto sheet =
             unoCall("reading \"ActiveSheet\"", [&] { return viewOf(document_)->getActiveSheet(); });
-        return Variant(std::make_shared<CalcSheet>(office_, sheet));
+        return AutomationHandle(std::make_shared<CalcSheet>(office_, sheet));
     }
     void putProperty(const std::string& member, const PropertyValue&) override {
         unknownMember("workbook", member);
@@ -79,7 +81,9 @@ public:
     CalcCell(Office office, Reference<css::table::XCell> cell)
         : office_(std::move(office)), cell_(std::move(cell)) {}
 
-    Variant getProperty(const std::string& member) override { unknownMember("cell", member); }
+    AutomationHandle getProperty(const std::string& member) override {
+        unknownMember("cell", member);
+    }
     void putProperty(const std::string& member, const PropertyValue& value) override {
         if (member != "Value") {
             unknownMember("cell", member);
@@ -110,12 +114,13 @@ public:
 
     SpreadsheetInput* input() override { return &input_; }
 
-    Variant getProperty(const std::string& member) override {
+    AutomationHandle getProperty(const std::string& member) override {
         if (member == "ActiveWorkbook") {
-            return Variant(std::make_shared<CalcWorkbook>(office_, currentSpreadsheet(*office_)));
+            return AutomationHandle(
+                std::make_shared<CalcWorkbook>(office_, currentSpreadsheet(*office_)));
         }
         if (member == "ActiveCell") {
-            return Variant(std::make_shared<CalcCell>(office_, activeCell()));
+            return AutomationHandle(std::make_shared<CalcCell>(office_, activeCell()));
         }
         unknownMember("application", member);
     }
@@ -148,8 +153,8 @@ private:
 
 } // namespace
 
-Variant makeCalcApplication(std::shared_ptr<OfficeConnection> office) {
-    return Variant(std::make_shared<CalcApplication>(std::move(office)));
+AutomationHandle makeCalcApplication(std::shared_ptr<OfficeConnection> office) {
+    return AutomationHandle(std::make_shared<CalcApplication>(std::move(office)));
 }
 
 } // namespace kelvara

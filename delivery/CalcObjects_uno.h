@@ -1,7 +1,7 @@
 #pragma once
 
+#include "delivery/AutomationObject.h"
 #include "delivery/OfficeConnection_uno.h"
-#include "delivery/Variant.h"
 
 #include <memory>
 
@@ -11,6 +11,6 @@ namespace kelvara {
 // "Visible" (write: shows the window in front), "ActiveWorkbook" (read: the spreadsheet
 // document in front, whose "ActiveSheet" is the sheet shown) and "ActiveCell" (read:
 // the cell under Calc's cell cursor, whose "Value" takes a text as Excel's does).
-Variant makeCalcApplication(std::shared_ptr<OfficeConnection> office);
+AutomationHandle makeCalcApplication(std::shared_ptr<OfficeConnection> office);
 
 } // namespace kelvara

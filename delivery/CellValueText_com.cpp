@@ -1,6 +1,6 @@
 #include "delivery/CellValueText.h"
 
-#include "delivery/CellText.h"
+#include "delivery/CellContent.h"
 
 namespace kelvara {
 

@@ -1,9 +1,9 @@
 #include "delivery/Delivery.h"
 
-#include "capture/InstrumentModel.h"
-#include "capture/NumberText.h"
+#include "capture/ReadingCodes.h"
 #include "common/Diagnostics.h"
 #include "common/Exception.h"
+#include "common/NumberText.h"
 #include "delivery/Keystrokes.h"
 
 namespace kelvara {
@@ -238,7 +238,7 @@ std::optional<Wait> Delivery::waitFor(const std::string& reason) {
 }
 
 SpreadsheetInput* Delivery::spreadsheetInput() const {
-    const Variant& application = automation_.ExcelApp();
+    const AutomationHandle& application = automation_.ExcelApp();
     return application.isEmpty() ? nullptr : application.object()->input();
 }
 

@@ -1,7 +1,7 @@
 #include "delivery/ExcelAutomation.h"
 
 #include "delivery/AutomationCalls.h"
-#include "delivery/CellText.h"
+#include "delivery/CellContent.h"
 #include "delivery/CellValueText.h"
 #include "delivery/OleError.h"
 
@@ -12,10 +12,10 @@ ExcelAutomation::ExcelAutomation(AutomationServer& server, ExcelCommandView view
 
 ExcelAutomation::~ExcelAutomation() {
     // Released in the reverse of the order in which they are declared.
-    Cell_ = Variant();
-    Sheet_ = Variant();
-    Workbook_ = Variant();
-    ExcelApp_ = Variant();
+    Cell_ = AutomationHandle();
+    Sheet_ = AutomationHandle();
+    Workbook_ = AutomationHandle();
+    ExcelApp_ = AutomationHandle();
 }
 
 template <class Call> void ExcelAutomation::call(Call&& body) {
@@ -48,7 +48,7 @@ namespace {
 
 // Excel answers "ActiveWorkbook" and "ActiveCell" with no object while no workbook is
 // open, as when it has just been started through automation.
-void requireWorkbook(const Variant& answer, const std::string& then) {
+void requireWorkbook(const AutomationHandle& answer, const std::string& then) {
     if (answer.isEmpty()) {
         throw EOleError(ResultCode::kNoObject,
                         "Excel has no workbook open: open or create one in Excel, then " + then);

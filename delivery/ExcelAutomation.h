@@ -1,7 +1,7 @@
 #pragma once
 
+#include "delivery/AutomationObject.h"
 #include "delivery/AutomationServer.h"
-#include "delivery/Variant.h"
 
 #include <functional>
 #include <string>
@@ -45,20 +45,20 @@ public:
     // operations (its keys, its state): a lost spreadsheet enables the Excel button.
     void NoteFailure(const std::exception& failure);
 
-    const Variant& ExcelApp() const { return ExcelApp_; }
-    const Variant& Workbook() const { return Workbook_; }
-    const Variant& Sheet() const { return Sheet_; }
-    const Variant& Cell() const { return Cell_; }
+    const AutomationHandle& ExcelApp() const { return ExcelApp_; }
+    const AutomationHandle& Workbook() const { return Workbook_; }
+    const AutomationHandle& Sheet() const { return Sheet_; }
+    const AutomationHandle& Cell() const { return Cell_; }
 
 private:
     template <class Call> void call(Call&& body);
 
     AutomationServer& server_;
     ExcelCommandView view_;
-    Variant ExcelApp_;
-    Variant Workbook_;
-    Variant Sheet_;
-    Variant Cell_;
+    AutomationHandle ExcelApp_;
+    AutomationHandle Workbook_;
+    AutomationHandle Sheet_;
+    AutomationHandle Cell_;
 };
 
 } // namespace kelvara

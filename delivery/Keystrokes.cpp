@@ -1,16 +1,16 @@
 #include "delivery/Keystrokes.h"
 
-#include "capture/InstrumentModel.h"
+#include "capture/ReadingCodes.h"
 
 namespace kelvara {
 
 std::optional<NavigationKey> KeyOfMove(int moveCode, int enterKeyChoice) {
     switch (moveCode) {
     case kMoveLineEnd:
-        if (enterKeyChoice == 0) {
+        if (enterKeyChoice == kLineEndEnter) {
             return NavigationKey::Return;
         }
-        if (enterKeyChoice == 1) {
+        if (enterKeyChoice == kLineEndTab) {
             return NavigationKey::Tab;
         }
         return std::nullopt;

@@ -4,8 +4,9 @@
 // runs once for each.
 #include "TestProcess.h"
 #include "VirtualDesktop.h"
-#include "capture/InstrumentModel.h"
+#include "capture/InstrumentModels.h"
 #include "capture/ReadingCapture.h"
+#include "capture/ReadingCodes.h"
 #include "delivery/AutomationServer_uno.h"
 #include "delivery/Delivery.h"
 #include "delivery/OleError.h"
@@ -32,7 +33,7 @@ struct CalcSession {
     CalcAutomationServer* server = nullptr;
     Lines statusTexts;
     std::vector<bool> excelEnabled;
-    int enterKeyChoice = 0;
+    int enterKeyChoice = kLineEndEnter;
     std::unique_ptr<Delivery> delivery;
 
     CalcSession() {
@@ -141,7 +142,7 @@ protected:
         if (s.server->runningProcessIds().empty()) {
             delivery.StartExcel();
         }
-        s.enterKeyChoice = 0;
+        s.enterKeyChoice = kLineEndEnter;
         s.calc({"reset"});
     }
 
@@ -242,7 +243,7 @@ TEST_F(CalcDeliveryTest, ReadingsFillTheirRowsAsNumbers) {
 }
 
 TEST_F(CalcDeliveryTest, WithTabAsLineEndSingleValuesFillARow) {
-    s.enterKeyChoice = 1;
+    s.enterKeyChoice = kLineEndTab;
     measure({"   1.111", "   2.222", "   3.333"}, kMacbethRd918);
 
     EXPECT_EQ(s.calc({"cells", "A1:D2"}),

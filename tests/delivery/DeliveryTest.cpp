@@ -1,7 +1,8 @@
 #include "delivery/Delivery.h"
 #include "RecordingBackends.h"
 #include "capture/DispatchReading.h"
-#include "capture/InstrumentModel.h"
+#include "capture/InstrumentModels.h"
+#include "capture/ReadingCodes.h"
 #include "common/Diagnostics.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ struct Fixture {
     CallLog log;
     RecordingInput input{log};
     FrontWindow front = FrontWindow::Office;
-    int enterKeyChoice = 0;
+    int enterKeyChoice = kLineEndEnter;
     ManualClock clock;
     Delivery delivery;
 
@@ -72,22 +73,23 @@ TEST(DeliveryTest, AReadingGoesValueByValueWithItsKeys) {
     const Calls pressed = put(1, "1.45") + Calls{"press Right"} + put(2, "0.12") +
                           Calls{"press Right"} + put(3, "0.45");
     const Case cases[] = {
-        {"posted, Enter", false, FrontWindow::Other, 0,
+        {"posted, Enter", false, FrontWindow::Other, kLineEndEnter,
          posted + Calls{"wait 500", "key Return", "wait 500", "key Left", "wait 500", "key Left",
                         "beep"}},
-        {"posted, Tab", false, FrontWindow::Other, 1,
+        {"posted, Tab", false, FrontWindow::Other, kLineEndTab,
          posted + Calls{"wait 500", "key Tab", "beep"}},
-        {"posted, the program's own window in front", false, FrontWindow::Own, 0,
+        {"posted, the program's own window in front", false, FrontWindow::Own, kLineEndEnter,
          posted + Calls{"wait 500", "key Return", "wait 500", "key Left", "wait 500", "key Left",
                         "beep"}},
-        {"office, Enter", true, FrontWindow::Office, 0,
+        {"office, Enter", true, FrontWindow::Office, kLineEndEnter,
          pressed + Calls{"press Return", "press Left", "press Left", "beep"}},
-        {"office, Tab", true, FrontWindow::Office, 1, pressed + Calls{"press Tab", "beep"}},
-        {"office, the program's own window in front", true, FrontWindow::Own, 0,
+        {"office, Tab", true, FrontWindow::Office, kLineEndTab,
+         pressed + Calls{"press Tab", "beep"}},
+        {"office, the program's own window in front", true, FrontWindow::Own, kLineEndEnter,
          pressed + Calls{"press Return", "press Left", "press Left", "beep"}},
-        {"office, no window system", true, FrontWindow::Unknown, 0,
+        {"office, no window system", true, FrontWindow::Unknown, kLineEndEnter,
          pressed + Calls{"press Return", "press Left", "press Left", "beep"}},
-        {"office, another program in front", true, FrontWindow::Other, 1,
+        {"office, another program in front", true, FrontWindow::Other, kLineEndTab,
          posted + Calls{"wait 500", "key Tab", "beep"}},
     };
     for (const Case& c : cases) {
@@ -121,10 +123,10 @@ TEST(DeliveryTest, KeySequencesGoWithoutPausesAndCodesWithoutAKeyPostNothing) {
 TEST(DeliveryTest, TheEnterKeyChoiceIsReadWhenTheLineEndGoesOut) {
     Fixture f(true);
     f.delivery.SendKey(kMoveLineEnd);
-    f.enterKeyChoice = 1;
+    f.enterKeyChoice = kLineEndTab;
     f.delivery.SendKeySequence("00");
     deliverAll(f.delivery, f.clock, f.log);
-    f.enterKeyChoice = 0;
+    f.enterKeyChoice = kLineEndEnter;
     f.delivery.SendKey(kMoveLineEnd);
     deliverAll(f.delivery, f.clock, f.log);
     EXPECT_EQ(f.log.calls, (Calls{"press Tab", "press Tab", "press Tab", "press Return"}));

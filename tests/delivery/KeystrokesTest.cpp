@@ -1,5 +1,7 @@
 #include "delivery/Keystrokes.h"
 
+#include "capture/ReadingCodes.h"
+
 #include <gtest/gtest.h>
 
 namespace kelvara {
@@ -9,13 +11,15 @@ TEST(KeystrokesTest, MoveCodesAndTheEnterKeyChoiceGiveTheseKeys) {
     using K = NavigationKey;
     struct Case {
         int moveCode;
-        int enterKeyChoice; // 0 Enter, 1 Tab
+        int enterKeyChoice;
         std::optional<NavigationKey> key;
     };
     const Case cases[] = {
-        {0, 0, K::Return},    {0, 1, K::Tab},        {0, 2, std::nullopt}, {0, -1, std::nullopt},
-        {1, 1, K::Right},     {2, 0, K::Left},       {3, 0, K::Tab},       {3, 1, K::Tab},
-        {4, 0, std::nullopt}, {-1, 0, std::nullopt},
+        {kMoveLineEnd, kLineEndEnter, K::Return}, {kMoveLineEnd, kLineEndTab, K::Tab},
+        {kMoveLineEnd, 2, std::nullopt},          {kMoveLineEnd, -1, std::nullopt},
+        {kMoveRight, kLineEndTab, K::Right},      {kMoveLeft, kLineEndEnter, K::Left},
+        {kMoveTab, kLineEndEnter, K::Tab},        {kMoveTab, kLineEndTab, K::Tab},
+        {4, kLineEndEnter, std::nullopt},         {-1, kLineEndEnter, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KeyOfMove(c.moveCode, c.enterKeyChoice), c.key)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "delivery/AutomationObject.h"
 #include "delivery/AutomationServer.h"
 #include "delivery/Delivery.h"
 #include "delivery/OleError.h"
 #include "delivery/SpreadsheetInput.h"
-#include "delivery/Variant.h"
 #include "delivery/WindowSystem.h"
 
 #include <chrono>
@@ -80,12 +80,12 @@ public:
     RecordingObject(CallLog& log, std::string name, SpreadsheetInput* input = nullptr)
         : log_(log), name_(std::move(name)), input_(input) {}
 
-    Variant getProperty(const std::string& member) override {
+    AutomationHandle getProperty(const std::string& member) override {
         log_.record(name_ + " get " + member);
         if (log_.noObject.count(name_ + " get " + member)) {
-            return Variant();
+            return AutomationHandle();
         }
-        return Variant(std::make_shared<RecordingObject>(log_, log_.newName(member)));
+        return AutomationHandle(std::make_shared<RecordingObject>(log_, log_.newName(member)));
     }
     void putProperty(const std::string& member, const PropertyValue& value) override {
         log_.record(name_ + " put " + member + "=" + value.text);
@@ -104,9 +104,10 @@ class RecordingServer : public AutomationServer {
 public:
     explicit RecordingServer(CallLog& log, SpreadsheetInput* input = nullptr)
         : log_(log), input_(input) {}
-    Variant createObject(const std::string& progId) override {
+    AutomationHandle createObject(const std::string& progId) override {
         log_.record("create " + progId);
-        return Variant(std::make_shared<RecordingObject>(log_, log_.newName("app"), input_));
+        return AutomationHandle(
+            std::make_shared<RecordingObject>(log_, log_.newName("app"), input_));
     }
 
 private:
@@ -128,7 +129,7 @@ private:
 };
 
 // The name of the recorded object a handle holds, or "empty".
-inline std::string nameOf(const Variant& handle) {
+inline std::string nameOf(const AutomationHandle& handle) {
     if (handle.isEmpty()) {
         return "empty";
     }

@@ -12,9 +12,11 @@ import unittest
 
 from kelvara_session.desktop import VirtualDesktop
 from kelvara_session.processes import Processes, wait_for
+from kelvara_session.simulator import model_names
 from kelvara_session.window import KelvaraWindow
 
 PROGRAM = None
+SIMULATOR = None
 
 # What the line settings look like from the other end of a pseudo-terminal. (Linux's
 # pseudo-terminals keep eight bits without parity whatever they are given, so the speed
@@ -81,7 +83,7 @@ class SetupTest(unittest.TestCase):
 
     def start(self, *arguments, error_output=None):
         self.window = KelvaraWindow(self.processes, [PROGRAM, *arguments], self.environment,
-                                    error_output).start()
+                                    model_names(SIMULATOR), error_output).start()
         return self.window
 
     def start_port(self):
@@ -204,5 +206,5 @@ class SetupTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = sys.argv[1]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    PROGRAM, SIMULATOR = sys.argv[1:3]  # the simulator lists the models
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)

@@ -6,6 +6,8 @@
 #include "RecordedForm.h"
 #include "app/MainForm.h"
 #include "app/RadioGroup.h"
+#include "capture/InstrumentModels.h"
+#include "capture/ReadingCodes.h"
 
 #include <QComboBox>
 #include <QTimer>
@@ -21,7 +23,6 @@ using namespace kelvara;
 namespace {
 
 constexpr int kReadings = 25;
-constexpr int kColorCmyk = 5;
 
 // The values written into cells, in order.
 std::vector<std::string> cellValues(const CallLog& calls) {
@@ -76,12 +77,12 @@ private slots:
     void everyReadingIsDeliveredOnceAndInOrder_data() {
         QTest::addColumn<int>("model");
         QTest::addColumn<bool>("burst");
-        for (const auto& model : sim::instrumentModels()) {
-            if (model.index == 5)
+        for (const auto& model : InstrumentModels()) {
+            if (model.index == kMacbethRd914)
                 continue; // the Macbeth RD-914 delivers nothing
             // TC-6DS data holds no line ends: readings that arrive within one tick share
             // a line, so they are sent one after the other.
-            const bool burst = model.index != 7 && model.index != 8;
+            const bool burst = model.index != kTc6dsDensity && model.index != kTc6dsReflection;
             QTest::newRow(model.name) << model.index << burst;
         }
     }
@@ -101,7 +102,7 @@ private slots:
         std::vector<std::string> expected;
         QByteArray all;
         for (int i = 0; i < kReadings; ++i) {
-            const sim::Reading reading = sim::makeReading(sim::instrumentModels()[model], random);
+            const sim::Reading reading = sim::makeReading(InstrumentModels()[model], random);
             expected.insert(expected.end(), reading.cells.begin(), reading.cells.end());
             const QByteArray bytes(reading.bytes.data(), static_cast<int>(reading.bytes.size()));
             if (!burst) {
@@ -125,7 +126,6 @@ private slots:
     // the instrument's writes wait too, and none is lost.
     void aThousandReadingsAtOnceAreAllDelivered() {
         constexpr int kMany = 1000;
-        constexpr int kRd918 = 6;
         CallLog calls;
         test::InstrumentLine line;
         auto form = test::makeRecordedForm(calls);
@@ -136,7 +136,8 @@ private slots:
         std::vector<std::string> expected;
         std::string all;
         for (int i = 0; i < kMany; ++i) {
-            const sim::Reading reading = sim::makeReading(sim::instrumentModels()[kRd918], random);
+            const sim::Reading reading =
+                sim::makeReading(InstrumentModels()[kMacbethRd918], random);
             expected.insert(expected.end(), reading.cells.begin(), reading.cells.end());
             all += reading.bytes;
         }
@@ -152,8 +153,8 @@ private slots:
     // keeps within its cap whether the model completes such lines (RD-918) or not (RD-914).
     void aLongLineOfGarbageKeepsTheLogWithinItsCap_data() {
         QTest::addColumn<int>("model");
-        QTest::newRow("Macbeth RD-918") << 6;
-        QTest::newRow("Macbeth RD-914") << 5;
+        for (int model : {kMacbethRd918, kMacbethRd914})
+            QTest::newRow(InstrumentModels()[model].name) << model;
     }
 
     void aLongLineOfGarbageKeepsTheLogWithinItsCap() {

@@ -4,6 +4,8 @@
 #include "app/LogView.h"
 #include "app/MainForm.h"
 #include "app/RadioGroup.h"
+#include "capture/InstrumentModels.h"
+#include "capture/ReadingCodes.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -18,6 +20,13 @@
 using namespace kelvara;
 
 namespace {
+
+QStringList modelNames() {
+    QStringList names;
+    for (const InstrumentModel& model : InstrumentModels())
+        names << QString::fromLatin1(model.name);
+    return names;
+}
 
 QStringList itemsOf(const QComboBox* list) {
     QStringList items;
@@ -118,12 +127,12 @@ private slots:
         QCOMPARE(form_->RadioGroupColor->title(), QStringLiteral("Color"));
         QCOMPARE(itemsOf(form_->RadioGroupColor),
                  QStringList({"Direct", "Y", "M", "C", "K", "C M Y K"}));
-        QCOMPARE(form_->RadioGroupColor->itemIndex(), 0);
+        QCOMPARE(form_->RadioGroupColor->itemIndex(), kColorDirect);
         QVERIFY(!form_->RadioGroupColor->isEnabled());
 
         QCOMPARE(form_->KeySelect->title(), QStringLiteral("Enter Key"));
         QCOMPARE(itemsOf(form_->KeySelect), QStringList({"Enter", "Tab"}));
-        QCOMPARE(form_->KeySelect->itemIndex(), 0);
+        QCOMPARE(form_->KeySelect->itemIndex(), kLineEndEnter);
     }
 
     void listsHaveTheirItemsAndShowTheDefaults_data() {
@@ -142,13 +151,8 @@ private slots:
                                 << "Parity" << QStringList{"Even", "Mark", "None", "Odd", "Space"}
                                 << "None";
         QTest::newRow("model") << "ComboBoxModel"
-                               << "Model" << QStringList{"Macbeth RD-1151PB", "Macbeth RD-1255",
-                                                         "X-Rite Single",     "X-Rite 3Color",
-                                                         "X-Rite All",        "Macbeth RD-914",
-                                                         "Macbeth RD-918",    "TC-6DS Density",
-                                                         "TC-6DS Reflection", "X-Rite 504 Single",
-                                                         "X-Rite 504 All"}
-                               << "Macbeth RD-918";
+                               << "Model" << modelNames()
+                               << QString::fromLatin1(InstrumentModels()[kMacbethRd918].name);
         QTest::newRow("line end") << "ComboBoxCrLf"
                                   << "CR+LF / CR" << QStringList{"CR+LF", "CR", "LF"} << "CR";
     }
@@ -168,7 +172,7 @@ private slots:
         QTEST((*label)->text(), "label");
     }
 
-    void modelIndexIsTheSelectedModel() { QCOMPARE(form_->ModelIndex(), 6); }
+    void modelIndexIsTheSelectedModel() { QCOMPARE(form_->ModelIndex(), kMacbethRd918); }
 
     // The lists show the preset of the selected model; the component keeps its own
     // start values, so the stop-bits list shows "2" while one stop bit is in use.
@@ -195,8 +199,8 @@ private slots:
         QCOMPARE(form_->Capture().LineIndex(), 1);
         QVERIFY(form_->Capture().LastLine().empty());
         const ExcelAutomation& automation = form_->Automation();
-        for (const Variant* handle : {&automation.ExcelApp(), &automation.Workbook(),
-                                      &automation.Sheet(), &automation.Cell()})
+        for (const AutomationHandle* handle : {&automation.ExcelApp(), &automation.Workbook(),
+                                               &automation.Sheet(), &automation.Cell()})
             QVERIFY(handle->isEmpty());
         QCOMPARE(form_->windowTitle(), QStringLiteral("Kelvara"));
     }

@@ -5,6 +5,8 @@
 #include "RecordedForm.h"
 #include "app/MainForm.h"
 #include "app/RadioGroup.h"
+#include "capture/InstrumentModels.h"
+#include "capture/ReadingCodes.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -31,6 +33,10 @@ void pick(QComboBox* list, const QString& text) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
     QTRY_VERIFY(!view->isVisible());
     QCOMPARE(list->currentText(), text);
+}
+
+QString modelName(int model) {
+    return QString::fromLatin1(InstrumentModels()[model].name);
 }
 
 // Replaces the list's text by typing, as an operator would.
@@ -184,7 +190,7 @@ private slots:
     }
 
     void presetsShowSettingsAndSetTheColorGroupOnly_data() {
-        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("model");
         QTest::addColumn<Shown>("shown");
         QTest::addColumn<bool>("colorEnabled");
         QTest::addColumn<int>("color");
@@ -192,33 +198,45 @@ private slots:
         const Shown xrite{"1200", "7", "1", "None"};
         const Shown tc6ds{"1200", "8", "1", "None"};
         const Shown untouched{"300", "5", "1.5", "Even"};
-        QTest::newRow("0") << "Macbeth RD-1151PB" << macbeth << true << 3;
-        QTest::newRow("1") << "Macbeth RD-1255" << macbeth << true << 3;
-        QTest::newRow("2") << "X-Rite Single" << xrite << false << 3;
-        QTest::newRow("3") << "X-Rite 3Color" << xrite << false << 3;
-        QTest::newRow("4") << "X-Rite All" << xrite << false << 3;
-        QTest::newRow("5") << "Macbeth RD-914" << macbeth << true << 3;
-        QTest::newRow("6") << "Macbeth RD-918" << macbeth << false << 0;
-        QTest::newRow("7") << "TC-6DS Density" << tc6ds << false << 0;
-        QTest::newRow("8") << "TC-6DS Reflection" << tc6ds << false << 0;
-        QTest::newRow("9") << "X-Rite 504 Single" << untouched << true << 3;
-        QTest::newRow("10") << "X-Rite 504 All" << untouched << true << 3;
+        struct Case {
+            int model;
+            Shown shown;
+            bool colorEnabled;
+            int color;
+        };
+        const Case cases[] = {
+            {kMacbethRd1151pb, macbeth, true, kColorC},
+            {kMacbethRd1255, macbeth, true, kColorC},
+            {kXRiteSingle, xrite, false, kColorC},
+            {kXRite3Color, xrite, false, kColorC},
+            {kXRiteAll, xrite, false, kColorC},
+            {kMacbethRd914, macbeth, true, kColorC},
+            {kMacbethRd918, macbeth, false, kColorDirect},
+            {kTc6dsDensity, tc6ds, false, kColorDirect},
+            {kTc6dsReflection, tc6ds, false, kColorDirect},
+            {kXRite504Single, untouched, true, kColorC},
+            {kXRite504All, untouched, true, kColorC},
+        };
+        for (const Case& c : cases)
+            QTest::newRow(InstrumentModels()[c.model].name)
+                << c.model << c.shown << c.colorEnabled << c.color;
     }
     void presetsShowSettingsAndSetTheColorGroupOnly() {
-        QFETCH(QString, model);
+        QFETCH(int, model);
         // A state that no preset produces, so that every change shows.
         form_->ComboBoxBaudRate->setCurrentIndex(0);
         form_->ComboBoxDataBits->setCurrentIndex(0);
         form_->ComboBoxStopBits->setCurrentIndex(1);
         form_->ComboBoxParity->setCurrentIndex(0);
         form_->RadioGroupColor->setEnabled(true);
-        form_->RadioGroupColor->setItemIndex(3);
-        form_->ComboBoxModel->setCurrentIndex(model == "Macbeth RD-918" ? 0 : 6);
+        form_->RadioGroupColor->setItemIndex(kColorC);
+        form_->ComboBoxModel->setCurrentIndex(model == kMacbethRd918 ? kMacbethRd1151pb
+                                                                     : kMacbethRd918);
         form_->RadioGroupComport->setItemIndex(1);
         form_->KeySelect->setItemIndex(1);
         MessageBoxRecorder recorder;
 
-        pick(form_->ComboBoxModel, model);
+        pick(form_->ComboBoxModel, modelName(model));
         QTEST(shownBy(*form_), "shown");
         QTEST(form_->RadioGroupColor->isEnabled(), "colorEnabled");
         QTEST(form_->RadioGroupColor->itemIndex(), "color");
@@ -231,7 +249,7 @@ private slots:
 
     // The lists then show settings the component does not use, until they are picked.
     void presetLeavesTheComponentUntilTheOperatorPicks() {
-        pick(form_->ComboBoxModel, "X-Rite Single");
+        pick(form_->ComboBoxModel, modelName(kXRiteSingle));
         QCOMPARE(shownBy(*form_), (Shown{"1200", "7", "1", "None"}));
         QCOMPARE(settingsOf(form_->ComThread1), kStartSettings);
         pick(form_->ComboBoxDataBits, "7");
@@ -241,24 +259,24 @@ private slots:
 
     void macbethAfterTc6dsEnablesTheColorGroupOnDirect() {
         form_->RadioGroupColor->setEnabled(true);
-        form_->RadioGroupColor->setItemIndex(4);
-        pick(form_->ComboBoxModel, "TC-6DS Density");
-        pick(form_->ComboBoxModel, "Macbeth RD-1151PB");
+        form_->RadioGroupColor->setItemIndex(kColorK);
+        pick(form_->ComboBoxModel, modelName(kTc6dsDensity));
+        pick(form_->ComboBoxModel, modelName(kMacbethRd1151pb));
         QVERIFY(form_->RadioGroupColor->isEnabled());
-        QCOMPARE(form_->RadioGroupColor->itemIndex(), 0);
+        QCOMPARE(form_->RadioGroupColor->itemIndex(), kColorDirect);
     }
 
     void rd914SendsItsCommandOnAnOpenPortOnly() {
         InstrumentLine line;
         MessageBoxRecorder recorder;
-        pick(form_->ComboBoxModel, "Macbeth RD-914");
+        pick(form_->ComboBoxModel, modelName(kMacbethRd914));
         QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
         QCOMPARE(form_->statusText(), QStringLiteral("Port Open..."));
         // Nothing was sent before the port opened, nor by Start.
         QCOMPARE(line.receive(1, 200), QByteArray());
 
-        pick(form_->ComboBoxModel, "Macbeth RD-918");
-        pick(form_->ComboBoxModel, "Macbeth RD-914");
+        pick(form_->ComboBoxModel, modelName(kMacbethRd918));
+        pick(form_->ComboBoxModel, modelName(kMacbethRd914));
         QCOMPARE(line.receive(4, 500), QByteArray("*2\r"));
         QVERIFY(recorder.boxes.isEmpty());
         QVERIFY(!form_->ComboBoxBaudRate->isEnabled()); // the preset leaves the lock alone

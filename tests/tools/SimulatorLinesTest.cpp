@@ -3,6 +3,7 @@
 #include "InstrumentReadings.h"
 
 #include "capture/ReadingCapture.h"
+#include "capture/ReadingCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,8 @@ public:
     void Beep() override {}
 };
 
-constexpr int kColorCmyk = 5;
-
 TEST(SimulatorLines, DeliverTheAnnouncedCellsThroughTheCaptureEngine) {
-    for (const auto& model : sim::instrumentModels()) {
+    for (const auto& model : InstrumentModels()) {
         std::mt19937 random(7);
         ReadingCapture capture("banner");
         CellRecorder cells;

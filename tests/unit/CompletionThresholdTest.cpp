@@ -1,7 +1,8 @@
 #include "capture/CompletionThreshold.h"
 #include "RecordingDelivery.h"
 #include "capture/DispatchReading.h"
-#include "capture/InstrumentModel.h"
+#include "capture/InstrumentModels.h"
+#include "capture/ReadingCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -37,22 +38,31 @@ TEST(CompletionThreshold, ModelsWithoutValuesNeverComplete) {
 }
 
 // The threshold is what keeps the field table from cutting values short: the shortest
-// complete line must deliver what a longer line with the same beginning delivers.
-TEST(CompletionThreshold, TheShortestCompleteLineHoldsEveryFieldInFull) {
+// complete line must deliver what a longer line with the same beginning delivers. It is
+// also no higher than that, or a reading of exactly that length would never complete.
+// Every model of the table is checked, so that a model added there is too.
+TEST(CompletionThreshold, TheShortestCompleteLineIsTheShortestThatHoldsEveryField) {
     const std::string longLine = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (const Threshold& t : kThresholds) {
-        if (t.model == kTc6dsDensity || t.model == kTc6dsReflection) {
-            continue; // one number from the first four characters, tested on its own
+    for (const InstrumentModel& model : InstrumentModels()) {
+        if (!model.completionThreshold || model.index == kTc6dsDensity ||
+            model.index == kTc6dsReflection) {
+            continue; // the TC-6DS: one number from the first four characters, tested on its own
         }
-        const std::string shortest = longLine.substr(0, t.length + 1);
+        const std::size_t threshold = *model.completionThreshold;
+        const std::string shortest = longLine.substr(0, threshold + 1);
         for (int colour = kColorY; colour <= kColorCmyk; ++colour) { // Direct puts the line
             RecordingDelivery fromShortest;
             RecordingDelivery fromLong;
-            DispatchReading(shortest, t.model, colour, fromShortest);
-            DispatchReading(longLine, t.model, colour, fromLong);
-            EXPECT_EQ(fromShortest.calls, fromLong.calls)
-                << "model " << t.model << ", colour " << colour;
+            DispatchReading(shortest, model.index, colour, fromShortest);
+            DispatchReading(longLine, model.index, colour, fromLong);
+            EXPECT_EQ(fromShortest.calls, fromLong.calls) << model.name << ", colour " << colour;
         }
+        RecordingDelivery fromOneShorter;
+        RecordingDelivery fromLong;
+        DispatchReading(longLine.substr(0, threshold), model.index, kColorCmyk, fromOneShorter);
+        DispatchReading(longLine, model.index, kColorCmyk, fromLong);
+        EXPECT_NE(fromOneShorter.calls, fromLong.calls)
+            << model.name << ": a shorter line holds every field";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "capture/ReadingCapture.h"
 #include "RecordingDelivery.h"
-#include "capture/InstrumentModel.h"
+#include "capture/InstrumentModels.h"
+#include "capture/ReadingCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "capture/ReceivedLog.h"
-#include "capture/InstrumentModel.h"
+#include "capture/InstrumentModels.h"
 
 #include <gtest/gtest.h>
 
@@ -85,47 +85,47 @@ ReceivedLog logOfLength(std::size_t length) {
     return ReceivedLog(banner + std::string(length - banner.size(), '.'));
 }
 
-TEST(PacketReceivedCap, ASumOfExactly2000RemovesNothing) {
+TEST(AppendReceivedBlockCap, ASumOfExactly2000RemovesNothing) {
     ReceivedLog log = logOfLength(1990);
     const std::string before = log.Text();
 
-    EXPECT_EQ(PacketReceived(log, std::string(10, 'x'), kMacbethRd918), 0u);
+    EXPECT_EQ(AppendReceivedBlock(log, std::string(10, 'x'), kMacbethRd918), 0u);
     EXPECT_EQ(log.Text(), before + std::string(10, 'x'));
 }
 
-TEST(PacketReceivedCap, ASumOf2001RemovesTheBannerFirst) {
+TEST(AppendReceivedBlockCap, ASumOf2001RemovesTheBannerFirst) {
     ReceivedLog log = logOfLength(1990);
 
-    EXPECT_EQ(PacketReceived(log, std::string(11, 'x'), kMacbethRd918), 1u);
+    EXPECT_EQ(AppendReceivedBlock(log, std::string(11, 'x'), kMacbethRd918), 1u);
     EXPECT_EQ(log.Text(), std::string(1982, '.') + std::string(11, 'x'));
 }
 
-TEST(PacketReceivedCap, OneBlockRemovesAsManyLinesAsItNeeds) {
+TEST(AppendReceivedBlockCap, OneBlockRemovesAsManyLinesAsItNeeds) {
     ReceivedLog log("banner\r\n" + std::string(6, 'a') + "\r\n" + std::string(6, 'b') + "\r\n" +
                     std::string(1976, 'c')); // 8 + 8 + 8 + 1976 = 2000
     const std::string block(17, 'x');        // needs 17 characters: three lines of 8
 
-    EXPECT_EQ(PacketReceived(log, block, kMacbethRd918), 3u);
+    EXPECT_EQ(AppendReceivedBlock(log, block, kMacbethRd918), 3u);
     EXPECT_EQ(log.Text(), std::string(1976, 'c') + block);
 }
 
-TEST(PacketReceivedCap, AnOverlongLastLineIsRemovedAndTheBlockStartsAfresh) {
+TEST(AppendReceivedBlockCap, AnOverlongLastLineIsRemovedAndTheBlockStartsAfresh) {
     ReceivedLog log(std::string(1990, 'a'));
 
-    EXPECT_EQ(PacketReceived(log, std::string(80, 'x'), kMacbethRd918), 1u);
+    EXPECT_EQ(AppendReceivedBlock(log, std::string(80, 'x'), kMacbethRd918), 1u);
     EXPECT_EQ(log.Text(), std::string(80, 'x'));
 }
 
-TEST(PacketReceivedCap, TheTc6dsCapCountsTheBlockAsReceived) {
+TEST(AppendReceivedBlockCap, TheTc6dsCapCountsTheBlockAsReceived) {
     const std::string block = bytes({128, 128, 128, 128, 128, 128, 128, 128, 128, 128});
     for (int model : {kTc6dsDensity, kTc6dsReflection}) {
         ReceivedLog log = logOfLength(1990);
-        EXPECT_EQ(PacketReceived(log, block, model), 0u) << "model " << model;
+        EXPECT_EQ(AppendReceivedBlock(log, block, model), 0u) << "model " << model;
         EXPECT_EQ(log.Length(), 1990u + 40u) << "model " << model;
     }
 }
 
-TEST(PacketReceivedTransform, EachModelWritesTheBlockItsOwnWay) {
+TEST(AppendReceivedBlockTransform, EachModelWritesTheBlockItsOwnWay) {
     struct Case {
         int model;
         std::string block;
@@ -150,21 +150,21 @@ TEST(PacketReceivedTransform, EachModelWritesTheBlockItsOwnWay) {
     };
     for (const Case& c : cases) {
         ReceivedLog log("banner\r\n");
-        PacketReceived(log, c.block, c.model);
+        AppendReceivedBlock(log, c.block, c.model);
         EXPECT_EQ(log.Text(), "banner\r\n" + c.inserted) << "model " << c.model;
     }
 }
 
-TEST(PacketReceivedTransform, OnlyACrLfInTheLogEndsALine) {
+TEST(AppendReceivedBlockTransform, OnlyACrLfInTheLogEndsALine) {
     ReceivedLog log("banner\r\n");
-    PacketReceived(log, bytes({13, 10, 13}), kTc6dsDensity);
+    AppendReceivedBlock(log, bytes({13, 10, 13}), kTc6dsDensity);
     EXPECT_EQ(log.Line(1), "131013");
     EXPECT_EQ(log.Line(2), "");
 
-    PacketReceived(log, "\r\nx\ry\n", kMacbethRd918);
+    AppendReceivedBlock(log, "\r\nx\ry\n", kMacbethRd918);
     EXPECT_EQ(log.Line(2), "x\ry\n");
 
-    PacketReceived(log, "z\r", kXRiteSingle);
+    AppendReceivedBlock(log, "z\r", kXRiteSingle);
     EXPECT_EQ(log.Line(2), "x\ry\nz");
     EXPECT_EQ(log.Line(3), "");
 }

@@ -102,7 +102,7 @@ TEST_F(ComAutomationTest, ACmykReadingMakesExactlyTheCallsOfTheCallTable) {
 
 TEST_F(ComAutomationTest, AProgIdThatIsNotRegisteredFailsWithItsCode) {
     auto server = makeAutomationServer();
-    Variant application;
+    AutomationHandle application;
     try {
         CreateObject(*server, "Kelvara.NotRegistered", application);
         FAIL() << "created an object for an unregistered ProgID";
@@ -128,8 +128,8 @@ TEST_F(ComAutomationTest, ARefusedCallShowsTheSystemsTextNotTheServers) {
 
 TEST_F(ComAutomationTest, AnUnknownMemberFailsAndKeepsTheHandle) {
     delivery->StartExcel();
-    const Variant application = delivery->automation().ExcelApp();
-    Variant result = application;
+    const AutomationHandle application = delivery->automation().ExcelApp();
+    AutomationHandle result = application;
     try {
         GetProperty(application, "NoSuchMember", result);
         FAIL() << "an unknown member was answered";
@@ -141,7 +141,7 @@ TEST_F(ComAutomationTest, AnUnknownMemberFailsAndKeepsTheHandle) {
 
 TEST(ComApartment, IsWhatLetsTheProgramCreateObjects) {
     auto server = makeAutomationServer();
-    Variant application;
+    AutomationHandle application;
     try {
         CreateObject(*server, "Excel.Application", application);
         FAIL() << "created an object without COM";
@@ -151,7 +151,7 @@ TEST(ComApartment, IsWhatLetsTheProgramCreateObjects) {
     ComApartment apartment;
     CreateObject(*server, "Excel.Application", application);
     EXPECT_FALSE(application.isEmpty());
-    application = Variant(); // released before the apartment ends
+    application = AutomationHandle(); // released before the apartment ends
 }
 
 // What "Value" is written with: a number as a number, so that Excel never reads it with

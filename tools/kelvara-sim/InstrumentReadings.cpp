@@ -89,19 +89,8 @@ Reading xrite504(std::mt19937& random, bool all) {
 
 } // namespace
 
-const std::vector<InstrumentModel>& instrumentModels() {
-    static const std::vector<InstrumentModel> models = {
-        {0, "Macbeth RD-1151PB", 1200, 8, 2}, {1, "Macbeth RD-1255", 1200, 8, 2},
-        {2, "X-Rite Single", 1200, 7, 1},     {3, "X-Rite 3Color", 1200, 7, 1},
-        {4, "X-Rite All", 1200, 7, 1},        {5, "Macbeth RD-914", 1200, 8, 2},
-        {6, "Macbeth RD-918", 1200, 8, 2},    {7, "TC-6DS Density", 1200, 8, 1},
-        {8, "TC-6DS Reflection", 1200, 8, 1}, {9, "X-Rite 504 Single", 1200, 8, 1},
-        {10, "X-Rite 504 All", 1200, 8, 1}};
-    return models;
-}
-
 const InstrumentModel* findModel(const std::string& nameOrIndex) {
-    for (const auto& model : instrumentModels()) {
+    for (const auto& model : InstrumentModels()) {
         if (nameOrIndex == model.name || nameOrIndex == std::to_string(model.index))
             return &model;
     }
@@ -110,25 +99,25 @@ const InstrumentModel* findModel(const std::string& nameOrIndex) {
 
 Reading makeReading(const InstrumentModel& model, std::mt19937& random) {
     switch (model.index) {
-    case 0:
+    case kMacbethRd1151pb:
         return rd1151pb(random);
-    case 1:
+    case kMacbethRd1255:
         return rd1255(random);
-    case 2:
+    case kXRiteSingle:
         return xriteSingle(random);
-    case 3:
+    case kXRite3Color:
         return xrite3Color(random);
-    case 4:
+    case kXRiteAll:
         return xriteAll(random);
-    case 5:
+    case kMacbethRd914:
         return rd914(random);
-    case 6:
+    case kMacbethRd918:
         return rd918(random);
-    case 7:
+    case kTc6dsDensity:
         return tc6ds(random, 0.001);
-    case 8:
+    case kTc6dsReflection:
         return tc6ds(random, 0.1);
-    case 9:
+    case kXRite504Single:
         return xrite504(random, false);
     default:
         return xrite504(random, true);

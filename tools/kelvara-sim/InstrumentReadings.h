@@ -1,23 +1,15 @@
 #pragma once
 
+#include "capture/InstrumentModels.h"
+
 #include <random>
 #include <string>
 #include <vector>
 
 namespace kelvara::sim {
 
-// One instrument model as the simulator plays it.
-struct InstrumentModel {
-    int index;          // position in Kelvara's model list
-    const char* name;   // the list's entry
-    unsigned long baud; // the instrument's usual line settings
-    unsigned dataBits;
-    unsigned stopBits;
-};
-
-// The eleven models, in the order of Kelvara's model list.
-const std::vector<InstrumentModel>& instrumentModels();
-// The model named by its entry ("X-Rite All") or its position ("4"); null if none.
+// The model named by its entry in Kelvara's list ("X-Rite All") or its position ("4");
+// null if none.
 const InstrumentModel* findModel(const std::string& nameOrIndex);
 
 // One measurement: the bytes the instrument sends, and the texts Kelvara should

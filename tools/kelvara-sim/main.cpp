@@ -18,7 +18,7 @@
 
 namespace {
 
-using kelvara::sim::InstrumentModel;
+using kelvara::InstrumentModel;
 
 const char* const kUsage = R"(Usage: kelvara-sim --model MODEL [options]
 
@@ -93,7 +93,7 @@ Options parse(int argc, char** argv) {
             std::cout << kUsage;
             std::exit(0);
         } else if (arg == "--list") {
-            for (const auto& model : kelvara::sim::instrumentModels())
+            for (const auto& model : kelvara::InstrumentModels())
                 std::cout << model.index << "\t" << model.name << "\n";
             std::exit(0);
         } else if (arg == "--model") {
@@ -146,10 +146,10 @@ void configure(int fd, const InstrumentModel& model) {
         return; // not a terminal: send anyway
     ::cfmakeraw(&tio);
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB);
-    tio.c_cflag |= CLOCAL | CREAD | (model.dataBits == 7 ? CS7 : CS8);
-    if (model.stopBits == 2)
+    tio.c_cflag |= CLOCAL | CREAD | (model.line.dataBits == 7 ? CS7 : CS8);
+    if (model.line.stopBits == 2)
         tio.c_cflag |= CSTOPB;
-    ::cfsetspeed(&tio, speedOf(model.baud));
+    ::cfsetspeed(&tio, speedOf(model.line.baudRate));
     ::tcsetattr(fd, TCSANOW, &tio);
 }
 

@@ -11,7 +11,7 @@ from . import office
 from .desktop import VirtualDesktop
 from .journal import read_journal
 from .processes import Processes
-from .simulator import Simulator
+from .simulator import Simulator, model_names
 from .window import KelvaraWindow, bring_to_front
 
 
@@ -52,7 +52,8 @@ class Session:
                            KELVARA_COM2=self.com2, XDG_CONFIG_HOME=self.config_folder,
                            XDG_DATA_HOME=self.data_folder,
                            KELVARA_OFFICE_PROFILE=self.office.profile)
-        self.window = KelvaraWindow(self.processes, self.kelvara_program, environment).start()
+        self.window = KelvaraWindow(self.processes, self.kelvara_program, environment,
+                                    model_names(self.simulator_program)).start()
         self.window.click("Excel")
         self.office.await_sheet()
         return self

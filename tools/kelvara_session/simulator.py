@@ -6,6 +6,13 @@ import threading
 from .processes import wait_for
 
 
+def model_names(program):
+    """The models in the order of Kelvara's model list, as the simulator lists them
+    ("4<TAB>X-Rite All" a line)."""
+    listed = subprocess.run([program, "--list"], capture_output=True, text=True, check=True)
+    return [line.split("\t", 1)[1] for line in listed.stdout.splitlines()]
+
+
 class Simulator:
     """The simulator in interactive mode: each measure() is one press of Enter."""
 

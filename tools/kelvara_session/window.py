@@ -19,14 +19,12 @@ RADIOS = {
 SETTINGS_ROW = (11, 79)
 LISTS = {"BaudRate": (0, 73), "DataBits": (72, 57), "StopBits": (128, 57), "Parity": (184, 57),
          "Model": (240, 120), "CR+LF / CR": (365, 73)}
+# The entries of the setting lists; the Model list's are given to KelvaraWindow.
 ENTRIES = {
     "BaudRate": ["300", "1200", "2400", "4800", "9600", "19200"],
     "DataBits": ["5", "6", "7", "8"],
     "StopBits": ["1", "1.5", "2"],
     "Parity": ["Even", "Mark", "None", "Odd", "Space"],
-    "Model": ["Macbeth RD-1151PB", "Macbeth RD-1255", "X-Rite Single", "X-Rite 3Color",
-              "X-Rite All", "Macbeth RD-914", "Macbeth RD-918", "TC-6DS Density",
-              "TC-6DS Reflection", "X-Rite 504 Single", "X-Rite 504 All"],
     "CR+LF / CR": ["CR+LF", "CR", "LF"],
 }
 STATUS_BAR = (0, 118, 300, 16)  # x, y, width, height of the status text
@@ -46,10 +44,12 @@ def xdotool(*args):
 
 
 class KelvaraWindow:
-    def __init__(self, processes, program, environment, error_output=None):
+    def __init__(self, processes, program, environment, models=(), error_output=None):
         """`program` is the program's path, or a command line that starts it (Wine's);
+        `models` the entries of its Model list (simulator.model_names), needed to pick one;
         its error output goes to the file `error_output`, or where the session's goes."""
         self._processes = processes
+        self._entries = dict(ENTRIES, Model=list(models))
         self._program = program
         self._environment = environment
         self._error_output = error_output
@@ -107,7 +107,7 @@ class KelvaraWindow:
         """Opens a list's popup with its arrow and picks the entry with the keyboard, as an
         operator does: Home, Down to the entry, Return."""
         x, width = LISTS[list_name]
-        position = ENTRIES[list_name].index(entry)
+        position = self._entries[list_name].index(entry)
         before = set(self._visible_windows())
         self.click_at(SETTINGS_ROW[0] + x + width - 8, SETTINGS_ROW[1] + 26)
         wait_for(lambda: set(self._visible_windows()) - before, 5, list_name + " popup")

@@ -8,7 +8,7 @@ import tempfile
 from .desktop import VirtualDesktop
 from .journal import read_journal
 from .processes import Processes, wait_for
-from .simulator import Simulator
+from .simulator import Simulator, model_names
 from .window import KelvaraWindow, bring_to_front
 from .wine import WinePrefix
 
@@ -103,7 +103,7 @@ class WindowsSession:
         environment = dict(self.wine.environment, **self.environment,
                            KELVARA_TEST_SHEET=self.wine.windows_path(self.office.path))
         self.window = KelvaraWindow(self.processes, ["wine", self.program, "--defaults"],
-                                    environment)
+                                    environment, model_names(self.simulator_program))
         self.window.boxes_are_dialogs = False
         self.window.start()
         self.window.click("Excel")

@@ -1,4 +1,4 @@
-#include "delivery/CellText.h"
+#include "delivery/CellContent.h"
 
 #include <cctype>
 #include <clocale>

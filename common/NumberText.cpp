@@ -1,4 +1,4 @@
-#include "capture/NumberText.h"
+#include "common/NumberText.h"
 
 #include "common/Exception.h"
 

@@ -1,4 +1,4 @@
-#include "delivery/CellText.h"
+#include "delivery/CellContent.h"
 #include "capture/Tc6dsValue.h"
 
 #include <gtest/gtest.h>

@@ -20,10 +20,11 @@ struct PropertyValue {
 
 // An automation handle: empty, or one counted reference to an object of the
 // spreadsheet application. Copies share the reference; the last one releases it.
-class Variant {
+class AutomationHandle {
 public:
-    Variant() = default;
-    explicit Variant(std::shared_ptr<AutomationObject> object) : object_(std::move(object)) {}
+    AutomationHandle() = default;
+    explicit AutomationHandle(std::shared_ptr<AutomationObject> object)
+        : object_(std::move(object)) {}
 
     bool isEmpty() const { return !object_; }
     AutomationObject* object() const { return object_.get(); }
@@ -40,7 +41,7 @@ public:
     virtual ~AutomationObject() = default;
 
     // Reads property `member`; the result is a handle to the object it names.
-    virtual Variant getProperty(const std::string& member) = 0;
+    virtual AutomationHandle getProperty(const std::string& member) = 0;
     // Writes property `member`.
     virtual void putProperty(const std::string& member, const PropertyValue& value) = 0;
     // For an application object whose application takes keys through its own toolkit:
