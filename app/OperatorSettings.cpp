@@ -63,9 +63,12 @@ void restoreLineSettings(TComThread& port, const QSettings& settings) {
 
 } // namespace
 
-void saveOperatorSettings(const TMainForm& form, QSettings& settings) {
-    for (int port = 0; port < 2; ++port)
-        settings.setValue(kDeviceKeys[port], form.portDevice(port));
+void saveOperatorSettings(const TMainForm& form, QSettings& settings,
+                          const std::array<bool, 2>& keepSavedDevice) {
+    for (int port = 0; port < 2; ++port) {
+        if (!keepSavedDevice.at(port))
+            settings.setValue(kDeviceKeys[port], form.portDevice(port));
+    }
     settings.setValue(QStringLiteral("port"), form.RadioGroupComport->itemIndex());
     settings.setValue(QStringLiteral("colour"), form.RadioGroupColor->itemIndex());
     settings.setValue(QStringLiteral("colourEnabled"), form.RadioGroupColor->isEnabled());

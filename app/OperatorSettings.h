@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 class QSettings;
 
 namespace kelvara {
@@ -9,8 +11,10 @@ class TMainForm;
 // What the operator chose in the window, kept from one run to the next: the device
 // behind each port, the port, the model, the colour, the line end, the CR+LF choice,
 // the line settings (what the lists show and what the port was given), and the window's
-// size, place and bars.
-void saveOperatorSettings(const TMainForm& form, QSettings& settings);
+// size, place and bars. A port marked in `keepSavedDevice` keeps the device saved before
+// (one named for this run alone, by the environment, is not saved over it).
+void saveOperatorSettings(const TMainForm& form, QSettings& settings,
+                          const std::array<bool, 2>& keepSavedDevice = {false, false});
 
 // Shows and uses what saveOperatorSettings kept. An entry that is missing, unreadable or
 // out of range leaves that choice as the window starts without saved settings.

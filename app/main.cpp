@@ -12,22 +12,31 @@
 
 #include <QSettings>
 
+#include <array>
+
 namespace {
 
 // The settings saved at the last Quit (an INI file in the user's configuration folder, the
 // registry on Windows), then the devices named by the environment and the command line.
-void restoreStart(kelvara::TMainForm& form, QSettings& settings,
-                  const kelvara::StartOptions& options) {
+// Returns the ports whose device the environment names for this run alone.
+std::array<bool, 2> restoreStart(kelvara::TMainForm& form, QSettings& settings,
+                                 const kelvara::StartOptions& options) {
     if (!options.defaults)
         kelvara::restoreOperatorSettings(form, settings);
+    std::array<bool, 2> fromEnvironment = {false, false};
     for (int port = 0; port < 2; ++port) {
         const QString variable = QStringLiteral("KELVARA_COM%1").arg(port + 1);
         if (kelvara::environmentNamesPorts() &&
-            !qEnvironmentVariableIsEmpty(variable.toLatin1().constData()))
+            !qEnvironmentVariableIsEmpty(variable.toLatin1().constData())) {
             form.setPortDevice(port, QString());
-        if (!options.devices.at(port).isEmpty())
+            fromEnvironment.at(port) = true;
+        }
+        if (!options.devices.at(port).isEmpty()) {
             form.setPortDevice(port, options.devices.at(port));
+            fromEnvironment.at(port) = false;
+        }
     }
+    return fromEnvironment;
 }
 
 } // namespace
@@ -54,10 +63,16 @@ int main(int argc, char** argv) {
         kelvara::ReadingJournal journal(kelvara::ReadingJournal::standardFolder());
         kelvara::TMainForm MainForm;
         MainForm.setJournal(&journal);
-        restoreStart(MainForm, settings, answer.options);
+        const std::array<bool, 2> fromEnvironment =
+            restoreStart(MainForm, settings, answer.options);
         MainForm.show();
         kelvara::KelvaraApplication::exec();
-        kelvara::saveOperatorSettings(MainForm, settings);
+        // A device the operator did not choose in the window stays this run's alone.
+        std::array<bool, 2> keepSavedDevice = fromEnvironment;
+        for (int port = 0; port < 2; ++port)
+            keepSavedDevice.at(port) =
+                fromEnvironment.at(port) && MainForm.portDevice(port).isEmpty();
+        kelvara::saveOperatorSettings(MainForm, settings, keepSavedDevice);
     } catch (...) {
         kelvara::showCurrentException();
     }

@@ -150,6 +150,17 @@ class SetupTest(unittest.TestCase):
         self.assertEqual(self.saved().get("ports", "com2"), line.device)
         self.assertEqual(self.saved().get("General", "port"), "1")
 
+        # The environment names another device for one run: it is used, and the saved
+        # choice stays for the runs after.
+        other = self.lines[0]
+        self.environment["KELVARA_COM2"] = other.device
+        self.start()
+        self.start_port()
+        self.assertEqual(other.settings(), (1200, 1))
+        self.window.click("Stop")
+        self.quit()
+        self.assertEqual(self.saved().get("ports", "com2"), line.device)
+
     def test_a_damaged_settings_file_is_ignored_entry_by_entry(self):
         os.makedirs(os.path.dirname(self.settings_file))
         with open(self.settings_file, "w") as file:
