@@ -11,6 +11,7 @@ Usage: test_windows.py KELVARA_EXE KELVARA_SIM TEST_SERVER_DLL SETUP_EXE WINE_PR
 import os
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -176,13 +177,17 @@ class WindowsLayerTest(unittest.TestCase):
         environment = dict(wine.environment,
                            WINEPATH=";".join(wine.windows_path(f) for f in folders))
         for test in ("ReadingJournalTest", "SerialPortListTest"):
-            with self.subTest(test=test):
+            with self.subTest(test=test), tempfile.TemporaryDirectory() as folder:
+                # The report goes to a file: Wine passes no console output through a pipe.
+                report = os.path.join(folder, "report.txt")
                 done = subprocess.run(
-                    ["wine", os.path.join(ARGUMENTS["tests"], test + ".exe"), "-o", "-,txt"],
-                    env=environment, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                    timeout=120)
-                self.assertEqual(done.returncode, 0, done.stdout)
-                self.assertIn("0 failed", done.stdout)
+                    ["wine", os.path.join(ARGUMENTS["tests"], test + ".exe"), "-o",
+                     wine.windows_path(report) + ",txt"], env=environment,
+                    stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+                with open(report) as file:
+                    text = file.read()
+                self.assertEqual(done.returncode, 0, text)
+                self.assertIn(", 0 failed,", text)
 
 
 if __name__ == "__main__":
