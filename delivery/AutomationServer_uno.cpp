@@ -3,6 +3,7 @@
 #include "delivery/CalcObjects_uno.h"
 #include "delivery/OfficeConnection_uno.h"
 #include "delivery/OfficePipe.h"
+#include "delivery/OfficeString_uno.h"
 #include "delivery/OleError.h"
 #include "delivery/UnoError_uno.h"
 
@@ -17,9 +18,8 @@ namespace {
 
 std::string profileUrl(const std::string& folder) {
     rtl::OUString url;
-    osl::FileBase::getFileURLFromSystemPath(
-        rtl::OStringToOUString(folder.c_str(), RTL_TEXTENCODING_UTF8), url);
-    return rtl::OUStringToOString(url, RTL_TEXTENCODING_UTF8).getStr();
+    osl::FileBase::getFileURLFromSystemPath(toOfficeString(folder), url);
+    return fromOfficeString(url);
 }
 
 OfficeOptions officeOptions(const CalcLaunchOptions& options) {

@@ -1,5 +1,6 @@
 #include "delivery/CalcDocument_uno.h"
 
+#include "delivery/OfficeString_uno.h"
 #include "delivery/OleError.h"
 #include "delivery/UnoError_uno.h"
 
@@ -22,8 +23,7 @@ CellPosition cellCursorOf(const Reference<css::frame::XModel>& document) {
         Reference<css::frame::XController> controller = document->getCurrentController();
         const rtl::OUString viewData =
             controller.is() ? controller->getViewData().get<rtl::OUString>() : rtl::OUString();
-        return cursorOfActiveSheet(
-            rtl::OUStringToOString(viewData, RTL_TEXTENCODING_UTF8).getStr());
+        return cursorOfActiveSheet(fromOfficeString(viewData));
     });
     if (!cursor) {
         throw EOleError(ResultCode::kException, "Calc did not tell where its cell cursor is");

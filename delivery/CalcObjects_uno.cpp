@@ -2,6 +2,7 @@
 
 #include "delivery/CalcDocument_uno.h"
 #include "delivery/CalcInput_uno.h"
+#include "delivery/OfficeString_uno.h"
 #include "delivery/OleError.h"
 #include "delivery/UnoError_uno.h"
 
@@ -100,7 +101,7 @@ private:
         } else {
             // Stored as it stands: setString never reads a formula into the text.
             Reference<css::text::XTextRange>(cell_, UNO_QUERY_THROW)
-                ->setString(rtl::OStringToOUString(value.text.c_str(), RTL_TEXTENCODING_UTF8));
+                ->setString(toOfficeString(value.text));
         }
     }
 

@@ -1,5 +1,6 @@
 #include "delivery/OfficeConnection_uno.h"
 
+#include "delivery/OfficeString_uno.h"
 #include "delivery/OleError.h"
 #include "delivery/UnoError_uno.h"
 
@@ -30,10 +31,6 @@ constexpr auto kConnectTimeout = std::chrono::seconds(60);
 constexpr auto kHandOverTimeout = std::chrono::seconds(20);
 constexpr auto kDocumentTimeout = std::chrono::seconds(20);
 constexpr auto kRetryInterval = std::chrono::milliseconds(100);
-
-rtl::OUString ustr(const std::string& text) {
-    return rtl::OStringToOUString(text.c_str(), RTL_TEXTENCODING_UTF8);
-}
 
 // This process's own UNO environment. It must know the office's full set of types:
 // without them the connection succeeds and the first call on it crashes.
@@ -68,7 +65,7 @@ Reference<css::uno::XComponentContext> tryConnect(const std::string& pipeName) {
     try {
         return Reference<css::uno::XComponentContext>(
             resolver->resolve(
-                ustr("uno:pipe,name=" + pipeName + ";urp;StarOffice.ComponentContext")),
+                toOfficeString("uno:pipe,name=" + pipeName + ";urp;StarOffice.ComponentContext")),
             UNO_QUERY_THROW);
     } catch (const css::connection::NoConnectException&) {
         return nullptr;

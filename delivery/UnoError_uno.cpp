@@ -1,5 +1,6 @@
 #include "delivery/UnoError_uno.h"
 
+#include "delivery/OfficeString_uno.h"
 #include "delivery/OleError.h"
 
 #include <com/sun/star/lang/DisposedException.hpp>
@@ -12,13 +13,9 @@ namespace css = com::sun::star;
 
 namespace {
 
-std::string utf8(const rtl::OUString& text) {
-    return rtl::OUStringToOString(text, RTL_TEXTENCODING_UTF8).getStr();
-}
-
 std::string describe(const css::uno::Exception& error) {
-    const std::string name = utf8(cppu::getCaughtException().getValueTypeName());
-    const std::string message = utf8(error.Message);
+    const std::string name = fromOfficeString(cppu::getCaughtException().getValueTypeName());
+    const std::string message = fromOfficeString(error.Message);
     return message.empty() ? name : name + ": " + message;
 }
 

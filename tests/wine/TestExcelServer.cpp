@@ -6,6 +6,7 @@
 
 #include <oaidl.h>
 #include <oleauto.h>
+#include <olectl.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -18,8 +19,7 @@
 
 namespace {
 
-// {5C1E3D7A-8B2F-4C61-9E0D-7A4B2C9F1E11}: the class the test set-up registers under
-// the ProgID "Excel.Application".
+// The class that DllRegisterServer registers under the ProgID "Excel.Application".
 const CLSID kServerClass = {
     0x5c1e3d7a, 0x8b2f, 0x4c61, {0x9e, 0x0d, 0x7a, 0x4b, 0x2c, 0x9f, 0x1e, 0x11}};
 
@@ -189,6 +189,37 @@ public:
 
 Factory factory;
 
+// Writes one text value; an empty name is the key's default value.
+bool setText(const std::wstring& key, const wchar_t* name, const std::wstring& text) {
+    HKEY opened = nullptr;
+    if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                          &opened, nullptr) != ERROR_SUCCESS)
+        return false;
+    const auto bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
+    const bool written =
+        ::RegSetValueExW(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                         bytes) == ERROR_SUCCESS;
+    ::RegCloseKey(opened);
+    return written;
+}
+
+std::wstring classText() {
+    wchar_t text[64] = {};
+    ::StringFromGUID2(kServerClass, text, 64);
+    return text;
+}
+
+// The path of this DLL, for the registry.
+std::wstring modulePath() {
+    HMODULE module = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(&classText), &module);
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(module, path, MAX_PATH);
+    return path;
+}
+
 } // namespace
 
 extern "C" {
@@ -197,6 +228,22 @@ HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID classId, REFIID iid, void** ob
     if (classId != kServerClass)
         return CLASS_E_CLASSNOTAVAILABLE;
     return factory.QueryInterface(iid, object);
+}
+
+// regsvr32: "Excel.Application" is this class, served by this DLL in the caller's
+// apartment.
+HRESULT STDAPICALLTYPE DllRegisterServer() {
+    const std::wstring server = L"CLSID\\" + classText() + L"\\InprocServer32";
+    const bool done = setText(L"Excel.Application\\CLSID", nullptr, classText()) &&
+                      setText(server, nullptr, modulePath()) &&
+                      setText(server, L"ThreadingModel", L"Apartment");
+    return done ? S_OK : SELFREG_E_CLASS;
+}
+
+HRESULT STDAPICALLTYPE DllUnregisterServer() {
+    ::RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"CLSID\\" + classText()).c_str());
+    ::RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Excel.Application");
+    return S_OK;
 }
 
 // Stays loaded, so that the test can read the record at any time.

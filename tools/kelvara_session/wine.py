@@ -3,9 +3,6 @@ the test automation server registered as "Excel.Application"."""
 import os
 import subprocess
 
-# The class under which the test server (tests/wine/TestExcelServer.cpp) registers.
-SERVER_CLASS = "{5C1E3D7A-8B2F-4C61-9E0D-7A4B2C9F1E11}"
-
 
 class WinePrefix:
     def __init__(self, folder):
@@ -44,10 +41,8 @@ class WinePrefix:
                        stderr=subprocess.DEVNULL)
 
     def register_server(self, dll):
-        self.run("reg", "add", r"HKCR\Excel.Application\CLSID", "/ve", "/d", SERVER_CLASS, "/f")
-        key = "HKCR\\CLSID\\%s\\InprocServer32" % SERVER_CLASS
-        self.run("reg", "add", key, "/ve", "/d", self.windows_path(dll), "/f")
-        self.run("reg", "add", key, "/v", "ThreadingModel", "/d", "Apartment", "/f")
+        """The test automation server (tests/wine) registers itself as Excel.Application."""
+        self.run("regsvr32", "/s", self.windows_path(dll))
 
     def local_app_data(self, *parts):
         """A path under the Windows user's local application data (%LOCALAPPDATA%)."""
