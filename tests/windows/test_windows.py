@@ -174,8 +174,7 @@ class WindowsLayerTest(unittest.TestCase):
         wine = WinePrefix(ARGUMENTS["prefix"]).create()
         # The program's DLLs, and Qt's test library beside Qt's own.
         folders = [os.path.dirname(ARGUMENTS["program"]), os.path.join(ARGUMENTS["qt"], "bin")]
-        environment = dict(wine.environment,
-                           WINEPATH=";".join(wine.windows_path(f) for f in folders))
+        environment = wine.environment_finding(folders)
         for test in ("ReadingJournalTest", "SerialPortListTest"):
             with self.subTest(test=test), tempfile.TemporaryDirectory() as folder:
                 # The report goes to a file: Wine passes no console output through a pipe.

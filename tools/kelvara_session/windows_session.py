@@ -98,7 +98,8 @@ class WindowsSession:
         self.wine.create()
         self.wine.map_ports({"COM1": self.com1,
                              "COM2": os.path.join(self.folder, "no-such-port")})
-        self.wine.register_server(self.server)
+        # The server needs the same run-time DLLs as the program.
+        self.wine.register_server(self.server, [os.path.dirname(self.program)])
         self.connect_instrument("Macbeth RD-918")
         environment = dict(self.wine.environment, **self.environment,
                            KELVARA_TEST_SHEET=self.wine.windows_path(self.office.path))

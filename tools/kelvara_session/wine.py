@@ -14,10 +14,18 @@ class WinePrefix:
         return dict(os.environ, WINEPREFIX=self.folder, WINEDEBUG="-all", WINEARCH="win64",
                     WINEDLLOVERRIDES="mscoree,mshtml=")
 
-    def run(self, *args, check=True, timeout=120):
-        """Runs a Windows program to its end. Its output goes nowhere: Wine's own programs
-        that the first command starts would hold a pipe open for as long as they live."""
-        return subprocess.run(["wine", *args], env=self.environment, stdin=subprocess.DEVNULL,
+    def environment_finding(self, dll_folders):
+        """The prefix's environment, in which Windows programs find DLLs in these folders
+        of this machine too."""
+        return dict(self.environment,
+                    WINEPATH=";".join(self.windows_path(f) for f in dll_folders))
+
+    def run(self, *args, check=True, timeout=120, dll_folders=()):
+        """Runs a Windows program to its end, finding DLLs in `dll_folders` too. Its output
+        goes nowhere: Wine's own programs that the first command starts would hold a pipe
+        open for as long as they live."""
+        return subprocess.run(["wine", *args], env=self.environment_finding(dll_folders),
+                              stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                               check=check, timeout=timeout)
 
@@ -40,9 +48,10 @@ class WinePrefix:
         subprocess.run(["wineserver", "-p"], env=self.environment, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
 
-    def register_server(self, dll):
-        """The test automation server (tests/wine) registers itself as Excel.Application."""
-        self.run("regsvr32", "/s", self.windows_path(dll))
+    def register_server(self, dll, dll_folders=()):
+        """The test automation server (tests/wine) registers itself as Excel.Application;
+        the run-time DLLs it needs are in `dll_folders`."""
+        self.run("regsvr32", "/s", self.windows_path(dll), dll_folders=dll_folders)
 
     def local_app_data(self, *parts):
         """A path under the Windows user's local application data (%LOCALAPPDATA%)."""
