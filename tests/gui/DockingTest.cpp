@@ -1,5 +1,6 @@
 // The toolbars and tool windows: floating, docking at the top and the sides, the
 // caption and the close button.
+#include "ShownWindow.h"
 #include "app/DockTitleBar.h"
 #include "app/DockingToolBar.h"
 #include "app/LogView.h"
@@ -29,9 +30,8 @@ class DockingTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        form_ = std::make_unique<TMainForm>();
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        form_ = test::makeShownWindow<TMainForm>();
+        QVERIFY(form_);
     }
     void cleanup() { form_.reset(); }
 

@@ -1,6 +1,7 @@
 // Memo1, the view of the log: what the log's bytes look like, and that the newest text
 // stays in view.
 #include "app/LogView.h"
+#include "ShownWindow.h"
 #include "capture/ReceivedLog.h"
 
 #include <QTextBlock>
@@ -34,8 +35,7 @@ private slots:
     void newestTextIsInView() {
         LogView view;
         view.resize(200, 60);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(test::showExposed(view));
         ReceivedLog log;
         for (int i = 0; i < 50; ++i)
             log.AddLine("line " + std::to_string(i) + " " + std::string(60, 'x'));

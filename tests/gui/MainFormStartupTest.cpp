@@ -1,5 +1,6 @@
 // The window as it opens: controls, texts, initial states, the serial component's
 // settings and the geometry of the rows.
+#include "ShownWindow.h"
 #include "app/DockingToolBar.h"
 #include "app/LogView.h"
 #include "app/MainForm.h"
@@ -73,8 +74,7 @@ private slots:
 
     // A right click on a bar opens no menu, and the status text stays.
     void aRightClickOnABarOpensNoMenu() {
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        QVERIFY(test::showExposed(*form_));
         const QString status = form_->statusText();
         bool menuShown = false;
         QTimer::singleShot(300, this, [&menuShown] {
@@ -231,8 +231,7 @@ private slots:
     }
 
     void openingSizeGivesRowsOf36And40And40AndAOnePixelLog() {
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        QVERIFY(test::showExposed(*form_));
         QCOMPARE(form_->size(), QSize(523, 134));
         QCOMPARE(form_->Toolbar->geometry(), QRect(0, 0, 254, 36));
         QCOMPARE(form_->ToolWindow971->geometry(), QRect(254, 0, 148, 36));
@@ -260,8 +259,7 @@ private slots:
     }
 
     void extraHeightGoesToTheLogAlone() {
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        QVERIFY(test::showExposed(*form_));
         form_->resize(523, 334);
         QTRY_COMPARE(form_->Memo1->height(), 201);
         QCOMPARE(form_->ToolWindowSet->geometry(), QRect(0, 76, 463, 40));

@@ -1,6 +1,7 @@
 // The window's size, place and bars come back from the saved settings: a bar floating
 // where the operator left it, another docked at a side, a hidden one still hidden.
 #include "app/OperatorSettings.h"
+#include "ShownWindow.h"
 #include "app/DockTitleBar.h"
 #include "app/DockingToolBar.h"
 #include "app/MainForm.h"
@@ -11,16 +12,6 @@
 
 using namespace kelvara;
 
-namespace {
-
-std::unique_ptr<TMainForm> shownForm() {
-    auto form = std::make_unique<TMainForm>();
-    form->show();
-    return QTest::qWaitForWindowExposed(form.get()) ? std::move(form) : nullptr;
-}
-
-} // namespace
-
 class OperatorSettingsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -29,7 +20,7 @@ private slots:
         QSettings settings(folder.filePath(QStringLiteral("Kelvara.conf")), QSettings::IniFormat);
         QRect floatingPlace;
         {
-            auto form = shownForm();
+            auto form = test::makeShownWindow<TMainForm>();
             QVERIFY(form);
             form->resize(900, 400);
             form->addDockWidget(Qt::LeftDockWidgetArea, form->Toolbar);
@@ -41,7 +32,7 @@ private slots:
             form->ToolWindow973->hide();
             saveOperatorSettings(*form, settings);
         }
-        auto form = shownForm();
+        auto form = test::makeShownWindow<TMainForm>();
         QVERIFY(form);
         restoreOperatorSettings(*form, settings);
         QTRY_COMPARE(form->size(), QSize(900, 400));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordingBackends.h"
+#include "ShownWindow.h"
 #include "app/MainForm.h"
 
 #include <QtTest>
@@ -26,8 +27,7 @@ inline std::unique_ptr<TMainForm> makeRecordedForm(CallLog& calls) {
 // The same window, shown on screen; false if it never appeared.
 inline bool showRecordedForm(std::unique_ptr<TMainForm>& form, CallLog& calls) {
     form = makeRecordedForm(calls);
-    form->show();
-    return QTest::qWaitForWindowExposed(form.get());
+    return showExposed(*form);
 }
 
 } // namespace kelvara::test

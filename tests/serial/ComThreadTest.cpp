@@ -2,6 +2,7 @@
 #include "comthread/ComThread.h"
 
 #include "InstrumentEnd.h"
+#include "SerialPlatform.h"
 #include "TestHost.h"
 #include "common/Exception.h"
 

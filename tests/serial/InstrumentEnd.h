@@ -21,10 +21,4 @@ public:
 // A new line whose other end is "COM1".
 std::unique_ptr<InstrumentEnd> makeInstrumentEnd();
 
-// Whether opening a port that is already open fails here, as it does on Windows.
-bool platformRefusesASecondOpener();
-
-// The error code of a read on a line whose far end has hung up.
-int hangUpErrorCode();
-
 } // namespace kelvara::test

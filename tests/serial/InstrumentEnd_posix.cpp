@@ -3,7 +3,6 @@
 #include "InstrumentEnd.h"
 #include "PseudoTerminal.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <poll.h>
@@ -47,15 +46,6 @@ private:
 
 std::unique_ptr<InstrumentEnd> makeInstrumentEnd() {
     return std::make_unique<PseudoTerminalEnd>();
-}
-
-bool platformRefusesASecondOpener() {
-    return true;
-}
-
-// A terminal whose other end is gone reads as ended, which the device reports as EIO.
-int hangUpErrorCode() {
-    return EIO;
 }
 
 } // namespace kelvara::test

@@ -53,14 +53,4 @@ std::unique_ptr<InstrumentEnd> makeInstrumentEnd() {
     return std::make_unique<ComPortEnd>();
 }
 
-// Wine lets a second opener in; Windows refuses it.
-bool platformRefusesASecondOpener() {
-    const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
-    return !(ntdll && ::GetProcAddress(ntdll, "wine_get_version"));
-}
-
-int hangUpErrorCode() {
-    return ERROR_BROKEN_PIPE;
-}
-
 } // namespace kelvara::test

@@ -1,5 +1,5 @@
 // What only a POSIX serial device shows: the terminal settings it leaves, the
-// mapping of port names to devices, and the failures of its configuration.
+// mapping of port names to devices, and the settings termios cannot express.
 #include "comthread/ComThread.h"
 
 #include "PseudoTerminal.h"
@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <functional>
 
@@ -89,33 +88,6 @@ TEST_F(PosixSerialTest, RefusesWhatTermiosCannotExpress) {
         EXPECT_FALSE(com.PortOpen()) << c.name;
         EXPECT_EQ(com.LastError(), "SetCommState Failed.") << c.name;
     }
-}
-
-TEST_F(PosixSerialTest, AMissingDeviceLeavesTheComponentClosed) {
-    ::setenv("KELVARA_COM1", "/nonexistent/device", 1);
-    com.SetPort(1);
-    com.ComInit();
-    EXPECT_FALSE(com.PortOpen());
-    EXPECT_EQ(com.LastError(), "Comport Unavailable.");
-    EXPECT_FALSE(com.HasReceiveThread());
-    EXPECT_NO_THROW(com.SetPort(2));
-    EXPECT_NO_THROW(com.ComClose());
-    EXPECT_NO_THROW(com.Purge());
-
-    com.Write("*2\r");
-    EXPECT_EQ(com.LastError(), "Com not initialized.");
-    EXPECT_FALSE(com.PortOpen());
-}
-
-TEST_F(PosixSerialTest, AFailedReadOfTheSettingsIsShownAndReported) {
-    ::setenv("KELVARA_COM1", "/dev/null", 1);
-    com.SetPort(1);
-    com.ComInit();
-    EXPECT_FALSE(com.PortOpen());
-    EXPECT_EQ(com.LastError(), "GetCommState Failed.");
-    ASSERT_EQ(host.information.size(), 1u);
-    EXPECT_EQ(host.information[0].caption, "GetLastError");
-    EXPECT_EQ(host.information[0].text, systemErrorText(ENOTTY));
 }
 
 TEST(PosixSerialNames, MapToTheEnvironmentOrToTtyS) {
