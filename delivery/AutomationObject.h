@@ -1,5 +1,7 @@
 #pragma once
 
+#include "delivery/OleError.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +10,7 @@ namespace kelvara {
 
 class AutomationObject;
 class SpreadsheetInput;
+class SpreadsheetWindow;
 
 // What a property is written with: a text and, where the text is a number, that number.
 // A back end hands the application the number itself where there is one, so that the
@@ -44,9 +47,18 @@ public:
     virtual AutomationHandle getProperty(const std::string& member) = 0;
     // Writes property `member`.
     virtual void putProperty(const std::string& member, const PropertyValue& value) = 0;
+    // Reads property `member` whose value is a plain value: a number (true is -1, false 0,
+    // as automation has them) or a text. Objects that have no such member keep this.
+    virtual PropertyValue getValue(const std::string& member) {
+        throw EOleError(ResultCode::kUnknownName,
+                        "Unknown name: the object has no member \"" + member + "\"");
+    }
     // For an application object whose application takes keys through its own toolkit:
     // that input. Null when keys go through the window system.
     virtual SpreadsheetInput* input() { return nullptr; }
+    // For an application object whose application takes keys through the window system:
+    // its main window. Null when keys go through the application's own input.
+    virtual SpreadsheetWindow* window() { return nullptr; }
 };
 
 } // namespace kelvara

@@ -3,7 +3,10 @@
 #include "delivery/AutomationServer.h"
 
 #include "delivery/ComHandles_com.h"
+#include "delivery/ExcelWindow_com.h"
 #include "delivery/OleError.h"
+
+#include <memory>
 
 namespace kelvara {
 
@@ -26,9 +29,29 @@ std::string systemText(HRESULT result) {
     return message.empty() ? resultCodeText(static_cast<std::uint32_t>(result)) : message;
 }
 
+// Every code that means Excel has gone gives the same message, so that the operator hears
+// of it once, whichever call met it first.
 void check(HRESULT result) {
-    if (FAILED(result))
-        throw EOleError(static_cast<std::uint32_t>(result), systemText(result));
+    if (!FAILED(result))
+        return;
+    const auto code = static_cast<std::uint32_t>(result);
+    if (isApplicationGone(code))
+        throw EOleError(code, "Excel has closed or stopped answering (" + systemText(result) +
+                                  "). Press Excel to launch it again: the reading waits for it");
+    throw EOleError(code, systemText(result));
+}
+
+// The text of a plain value that is not a number.
+std::string textOf(const VARIANT& value) {
+    VariantValue text;
+    if (FAILED(::VariantChangeType(text.get(), &value, 0, VT_BSTR)))
+        return std::string();
+    const BSTR wide = (*text).bstrVal;
+    const int length = static_cast<int>(::SysStringLen(wide));
+    const int size = ::WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, wide, length, &result[0], size, nullptr, nullptr);
+    return result;
 }
 
 class ComObject : public AutomationObject {
@@ -36,14 +59,21 @@ public:
     explicit ComObject(IDispatch* dispatch) : dispatch_(dispatch) {}
 
     AutomationHandle getProperty(const std::string& member) override {
-        const DISPID id = lookUp(member);
-        DISPPARAMS noArguments = {nullptr, nullptr, 0, 0};
         VariantValue result;
-        ExceptionRecord exception;
-        UINT argumentError = 0;
-        check(dispatch_.get()->Invoke(id, IID_NULL, kLocale, DISPATCH_PROPERTYGET, &noArguments,
-                                      result.get(), exception.get(), &argumentError));
+        read(member, result);
         return objectIn(*result);
+    }
+
+    PropertyValue getValue(const std::string& member) override {
+        VariantValue result;
+        read(member, result);
+        const VARIANT& value = *result;
+        if (value.vt == VT_BOOL)
+            return {value.boolVal ? "True" : "False", value.boolVal ? -1.0 : 0.0};
+        VariantValue number;
+        if (SUCCEEDED(::VariantChangeType(number.get(), &value, 0, VT_R8)))
+            return {textOf(value), (*number).dblVal};
+        return {textOf(value), std::nullopt};
     }
 
     void putProperty(const std::string& member, const PropertyValue& value) override {
@@ -67,6 +97,15 @@ public:
     }
 
 private:
+    void read(const std::string& member, VariantValue& result) {
+        const DISPID id = lookUp(member);
+        DISPPARAMS noArguments = {nullptr, nullptr, 0, 0};
+        ExceptionRecord exception;
+        UINT argumentError = 0;
+        check(dispatch_.get()->Invoke(id, IID_NULL, kLocale, DISPATCH_PROPERTYGET, &noArguments,
+                                      result.get(), exception.get(), &argumentError));
+    }
+
     DISPID lookUp(const std::string& member) {
         BString name(member);
         LPOLESTR names[] = {name.get()};
@@ -86,6 +125,16 @@ private:
     DispatchRef dispatch_;
 };
 
+// The application object: keys go to its main window.
+class ComApplication : public ComObject {
+public:
+    explicit ComApplication(IDispatch* dispatch) : ComObject(dispatch), window_(*this) {}
+    SpreadsheetWindow* window() override { return &window_; }
+
+private:
+    ExcelWindow window_;
+};
+
 class ComAutomationServer : public AutomationServer {
 public:
     AutomationHandle createObject(const std::string& progId) override {
@@ -95,7 +144,7 @@ public:
         IDispatch* dispatch = nullptr;
         check(::CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                                  IID_IDispatch, reinterpret_cast<void**>(&dispatch)));
-        return AutomationHandle(std::make_shared<ComObject>(dispatch));
+        return AutomationHandle(std::make_shared<ComApplication>(dispatch));
     }
 };
 

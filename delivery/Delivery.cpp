@@ -5,6 +5,8 @@
 #include "common/Exception.h"
 #include "common/NumberText.h"
 #include "delivery/Keystrokes.h"
+#include "delivery/SpreadsheetWindow.h"
+#include "delivery/WaitReason.h"
 
 namespace kelvara {
 
@@ -21,9 +23,6 @@ constexpr std::chrono::seconds kKeyConfirmTimeout{1};
 constexpr Wait kKeyConfirmPoll{2};
 // Advance() hands the main thread back after about one frame.
 constexpr Wait kFrame{15};
-
-const char kEditingCell[] = "a cell is being edited in the spreadsheet";
-const char kDialogOpen[] = "a dialog is open in the spreadsheet";
 
 void noteKey(NavigationKey key, const char* what) {
     Diagnostics::note(DiagnosticChannel::keys,
@@ -70,14 +69,15 @@ std::optional<Wait> Delivery::Advance() {
         std::optional<Wait> wait;
         try {
             wait = runFirstStep();
-        } catch (const Exception& error) {
-            failing_ = true;
-            waitingFor_.clear();
-            if (error.Message() == lastFailure_) {
-                return kRetryInterval;
+        } catch (const EOleError& error) {
+            const char* busy = busyReasonOf(error.resultCode());
+            if (!busy) {
+                return failed(error);
             }
-            lastFailure_ = error.Message();
-            throw;
+            failing_ = false;
+            wait = waitFor(busy);
+        } catch (const Exception& error) {
+            return failed(error);
         }
         if (wait) {
             return wait;
@@ -91,6 +91,18 @@ std::optional<Wait> Delivery::Advance() {
         }
     }
     return std::nullopt;
+}
+
+// Inside a catch block: the first step has failed. A cause the operator has not heard of
+// yet is thrown on; a repeated one waits for the next try.
+Wait Delivery::failed(const Exception& error) {
+    failing_ = true;
+    waitingFor_.clear();
+    if (error.Message() == lastFailure_) {
+        return kRetryInterval;
+    }
+    lastFailure_ = error.Message();
+    throw;
 }
 
 void Delivery::DiscardFailedReading() {
@@ -118,9 +130,9 @@ std::optional<Wait> Delivery::runFirstStep() {
 
 namespace {
 
-// Runs a call on the spreadsheet's own input; a failure is noted by the automation, as
-// failures of its own calls are, before it goes on.
-template <class Call> auto inputCall(ExcelAutomation& automation, Call&& call) {
+// Runs a call on the spreadsheet's own input or window; a failure is noted by the
+// automation, as failures of its own calls are, before it goes on.
+template <class Call> auto spreadsheetCall(ExcelAutomation& automation, Call&& call) {
     try {
         return call();
     } catch (const std::exception& error) {
@@ -136,21 +148,25 @@ std::optional<Wait> Delivery::put(const Step& step) {
         if (auto wait = waitForReadyDocument(*input, windows_->windowInFront())) {
             return wait;
         }
+    } else if (SpreadsheetWindow* window = spreadsheetWindow()) {
+        if (auto wait = waitForReadyWindow(*window)) {
+            return wait;
+        }
     }
     automation_.PutCellValue(step.value);
     afterTabLineEnd_ = false;
     return std::nullopt;
 }
 
+// Keys go to the spreadsheet that takes the values, never to whatever window is in front:
+// through its own input where it has one, else posted to its main window after the pause.
 std::optional<Wait> Delivery::key(Step& step) {
     resolve(step);
-    SpreadsheetInput* input = spreadsheetInput();
-    const FrontWindow front = input ? windows_->windowInFront() : FrontWindow::Unknown;
-    if (input && front != FrontWindow::Other) {
+    if (SpreadsheetInput* input = spreadsheetInput()) {
         if (!step.key) {
             return std::nullopt;
         }
-        return pressKey(step, *input, front);
+        return pressKey(step, *input, windows_->windowInFront());
     }
     if (step.paused) {
         if (!step.due) {
@@ -161,12 +177,19 @@ std::optional<Wait> Delivery::key(Step& step) {
             return std::chrono::ceil<Wait>(*step.due - now);
         }
     }
-    if (step.key) {
-        Diagnostics::note(DiagnosticChannel::keys, [&] {
-            return std::string(KeyName(*step.key)) + " posted to the window in front";
-        });
-        windows_->postKey(*step.key);
+    if (!step.key) {
+        return std::nullopt;
     }
+    SpreadsheetWindow* window = spreadsheetWindow();
+    if (!window) {
+        throw EOleError(ResultCode::kNoObject,
+                        "There is no spreadsheet to send the key to: launch Excel first");
+    }
+    if (auto wait = waitForReadyWindow(*window)) {
+        return wait;
+    }
+    noteKey(*step.key, "posted to the spreadsheet's window");
+    spreadsheetCall(automation_, [&] { window->postKey(*step.key); });
     return std::nullopt;
 }
 
@@ -178,7 +201,7 @@ std::optional<Wait> Delivery::key(Step& step) {
 std::optional<Wait> Delivery::pressKey(Step& step, SpreadsheetInput& input, FrontWindow front) {
     using KeyState = SpreadsheetInput::KeyState;
     if (step.pressedAt) {
-        if (inputCall(automation_, [&] { return input.lastKey(); }) == KeyState::Taken) {
+        if (spreadsheetCall(automation_, [&] { return input.lastKey(); }) == KeyState::Taken) {
             noteKey(*step.key, "taken by the document");
             return std::nullopt;
         }
@@ -188,19 +211,20 @@ std::optional<Wait> Delivery::pressKey(Step& step, SpreadsheetInput& input, Fron
         step.pressedAt.reset();
         step.dropped = true;
         noteKey(*step.key, "not taken in time: pressed again once the document is ready");
-        return waitFor(kDialogOpen);
+        return waitFor(WaitReason::kDialogOpen);
     }
     if (auto wait = waitForReadyDocument(input, front)) {
         return wait;
     }
     if (step.dropped &&
-        inputCall(automation_, [&] { return input.lastKey(); }) == KeyState::Taken) {
+        spreadsheetCall(automation_, [&] { return input.lastKey(); }) == KeyState::Taken) {
         noteKey(*step.key, "taken by the document after all");
         return std::nullopt;
     }
     step.pressedAt = clock_();
     noteKey(*step.key, "pressed in the office's document");
-    if (inputCall(automation_, [&] { return input.pressKey(*step.key); }) == KeyState::Taken) {
+    if (spreadsheetCall(automation_, [&] { return input.pressKey(*step.key); }) ==
+        KeyState::Taken) {
         noteKey(*step.key, "taken by the document");
         return std::nullopt;
     }
@@ -223,11 +247,11 @@ void Delivery::resolve(Step& step) {
 
 std::optional<Wait> Delivery::waitForReadyDocument(SpreadsheetInput& input, FrontWindow front) {
     if (front == FrontWindow::OfficeDialog) {
-        return waitFor(kDialogOpen);
+        return waitFor(WaitReason::kDialogOpen);
     }
-    if (inputCall(automation_, [&] { return input.state(); }) ==
+    if (spreadsheetCall(automation_, [&] { return input.state(); }) ==
         SpreadsheetInput::State::EditingCell) {
-        return waitFor(kEditingCell);
+        return waitFor(WaitReason::kEditingCell);
     }
     return std::nullopt;
 }
@@ -237,9 +261,26 @@ std::optional<Wait> Delivery::waitFor(const std::string& reason) {
     return kBusyPoll;
 }
 
+std::optional<Wait> Delivery::waitForReadyWindow(SpreadsheetWindow& window) {
+    switch (spreadsheetCall(automation_, [&] { return window.state(); })) {
+    case SpreadsheetWindow::State::Ready:
+        return std::nullopt;
+    case SpreadsheetWindow::State::NotReady:
+        return waitFor(WaitReason::kNotReady);
+    case SpreadsheetWindow::State::DialogOpen:
+        return waitFor(WaitReason::kDialogOpen);
+    }
+    return std::nullopt;
+}
+
 SpreadsheetInput* Delivery::spreadsheetInput() const {
     const AutomationHandle& application = automation_.ExcelApp();
     return application.isEmpty() ? nullptr : application.object()->input();
+}
+
+SpreadsheetWindow* Delivery::spreadsheetWindow() const {
+    const AutomationHandle& application = automation_.ExcelApp();
+    return application.isEmpty() ? nullptr : application.object()->window();
 }
 
 } // namespace kelvara

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "capture/ReadingDelivery.h"
+#include "common/Exception.h"
 #include "delivery/AutomationServer.h"
 #include "delivery/ExcelAutomation.h"
 #include "delivery/SpreadsheetInput.h"
+#include "delivery/SpreadsheetWindow.h"
 #include "delivery/WindowSystem.h"
 
 #include <chrono>
@@ -21,13 +23,14 @@ namespace kelvara {
 // keys and beep are queued, and Advance() carries them out, in order, as soon as the
 // spreadsheet is ready for each.
 //
-// Keys take one of two roads. Where the spreadsheet takes keys through its own toolkit
-// (Calc), they go to the document whose cursor cell receives the values, unless the
-// window in front belongs to another program, and only while the document is ready: no
-// cell being edited, no dialog open. The document confirms each key by its cursor, so
-// no pause is needed. Otherwise (Excel, or another program in front) each key of SendKey waits
-// 500 ms, so that the spreadsheet can take the value written before it, and then goes
-// to the window in front.
+// Keys go to the spreadsheet that took the values, whatever window is in front, and only
+// while it is ready; nothing is ever sent to another program. Where the spreadsheet takes
+// keys through its own toolkit (Calc), they go to the document whose cursor cell receives
+// the values, while no cell is being edited and no dialog is open; the document confirms
+// each key by its cursor, so no pause is needed. Otherwise (Excel) each key of SendKey
+// waits 500 ms, so that the spreadsheet can take the value written before it, and is then
+// posted to the spreadsheet's main window once that is ready (see SpreadsheetWindow).
+// While the spreadsheet answers a call as busy, the step waits instead of failing.
 //
 // With Tab as the line end, the Left keys that follow a line end are not sent: readings
 // follow one another along the row instead of writing over each other.
@@ -104,8 +107,11 @@ private:
     std::optional<Wait> pressKey(Step& step, SpreadsheetInput& input, FrontWindow front);
     void resolve(Step& step);
     std::optional<Wait> waitForReadyDocument(SpreadsheetInput& input, FrontWindow front);
+    std::optional<Wait> waitForReadyWindow(SpreadsheetWindow& window);
     std::optional<Wait> waitFor(const std::string& reason);
+    Wait failed(const Exception& error);
     SpreadsheetInput* spreadsheetInput() const;
+    SpreadsheetWindow* spreadsheetWindow() const;
 
     std::unique_ptr<AutomationServer> server_;
     std::unique_ptr<WindowSystem> windows_;

@@ -29,7 +29,7 @@ template <class Call> void ExcelAutomation::call(Call&& body) {
 
 void ExcelAutomation::NoteFailure(const std::exception& failure) {
     const auto* error = dynamic_cast<const EOleError*>(&failure);
-    if (error && error->resultCode() == ResultCode::kDisconnected) {
+    if (error && isApplicationGone(error->resultCode())) {
         view_.setExcelEnabled(true);
     }
 }

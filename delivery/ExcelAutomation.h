@@ -21,7 +21,7 @@ struct ExcelCommandView {
 // handles as the last successful call left them. The spreadsheet is never asked to quit.
 //
 // When a call finds that the spreadsheet application has gone away
-// (ResultCode::kDisconnected), the Excel button is enabled again so that the operator
+// (isApplicationGone), the Excel button is enabled again so that the operator
 // can launch a new one.
 class ExcelAutomation {
 public:

@@ -17,7 +17,20 @@ constexpr std::uint32_t kException = 0x80020009;          // the spreadsheet ref
 constexpr std::uint32_t kClassNotRegistered = 0x80040154; // no application for the ProgID
 constexpr std::uint32_t kServerExecFailure = 0x80080005;  // the application did not start
 constexpr std::uint32_t kDisconnected = 0x80010108;       // the application has gone away
+constexpr std::uint32_t kServerUnavailable = 0x800706BA;  // the application's server has gone
+constexpr std::uint32_t kCallFailed = 0x800706BE;         // the call broke off with the server
+constexpr std::uint32_t kCallRejected = 0x80010001;       // busy: the call was refused
+constexpr std::uint32_t kRetryLater = 0x8001010A;         // busy: the call should come again
+constexpr std::uint32_t kEditingCell = 0x800AC472;        // busy: a cell is being edited
 } // namespace ResultCode
+
+// Whether a failure with this code means that the spreadsheet application has gone away:
+// its references are dead, and a new one has to be launched.
+bool isApplicationGone(std::uint32_t resultCode);
+
+// Why a spreadsheet that answered with this code cannot take a call now ("a cell is being
+// edited in the spreadsheet"), for a code that only means it is busy; null for any other.
+const char* busyReasonOf(std::uint32_t resultCode);
 
 // A failed automation call: its result code and a message in plain words that names
 // what happened and the underlying cause.

@@ -16,22 +16,20 @@ enum class FrontWindow {
     Other,        // a window of another program
 };
 
-// The desktop around the program: the window in front and the bell.
+// The desktop around the program: the window in front and the bell. Keys never go to the
+// window in front: they go to the spreadsheet (SpreadsheetInput, SpreadsheetWindow).
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
 
     // What the window in front is.
     virtual FrontWindow windowInFront() = 0;
-    // Finds the window in front and posts one press and one release of `key` to it,
-    // without waiting for the window to handle them. Failures are not reported.
-    virtual void postKey(NavigationKey key) = 0;
     // Sounds the simple system beep.
     virtual void beep() = 0;
 };
 
-// The platform's window system (X11 on Linux). Without a display, posts and beeps
-// nothing and knows no window in front.
+// The platform's window system (X11 on Linux). Without a display, beeps nothing and knows
+// no window in front.
 std::unique_ptr<WindowSystem> makeWindowSystem();
 
 } // namespace kelvara

@@ -5,7 +5,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 
 #include <cstring>
 #include <unistd.h>
@@ -23,8 +22,8 @@ int ignoreError(Display*, XErrorEvent*) {
     return 0;
 }
 
-// While it lives, X errors of this connection (a window that closed between the
-// question and the post) are dropped instead of ending the program; they are flushed
+// While it lives, X errors of this connection (a window that closed while it was asked
+// about) are dropped instead of ending the program; they are flushed
 // out before the previous handler comes back.
 class IgnoredXErrors {
 public:
@@ -41,20 +40,6 @@ private:
     Display* display_;
     int (*previous_)(Display*, XErrorEvent*);
 };
-
-KeySym keySymOf(NavigationKey key) {
-    switch (key) {
-    case NavigationKey::Return:
-        return XK_Return;
-    case NavigationKey::Tab:
-        return XK_Tab;
-    case NavigationKey::Right:
-        return XK_Right;
-    case NavigationKey::Left:
-        return XK_Left;
-    }
-    return NoSymbol;
-}
 
 // The office names its windows' class after itself: "libreoffice" for documents (and
 // for dialogs on its plain X11 interface), "soffice" for dialogs on its GTK interface.
@@ -87,21 +72,6 @@ public:
             return FrontWindow::Other;
         }
         return isDialog(front) ? FrontWindow::OfficeDialog : FrontWindow::Office;
-    }
-
-    void postKey(NavigationKey key) override {
-        if (!display_) {
-            return;
-        }
-        IgnoredXErrors ignored(display_.get());
-        const Window target = windowInFrontId();
-        if (target == None) {
-            return;
-        }
-        const KeyCode code = XKeysymToKeycode(display_.get(), keySymOf(key));
-        sendKeyEvent(target, KeyPress, code);
-        sendKeyEvent(target, KeyRelease, code);
-        XFlush(display_.get());
     }
 
     void beep() override {
@@ -151,24 +121,6 @@ private:
     bool isDialog(Window window) {
         Window owner = None;
         return XGetTransientForHint(display_.get(), window, &owner) && owner != None;
-    }
-
-    // Synthetic key events go straight to the target, in order; XTest would route them
-    // through the focus and loses back-to-back keys in some programs.
-    void sendKeyEvent(Window target, int type, KeyCode code) {
-        Display* display = display_.get();
-        XKeyEvent event{};
-        event.type = type;
-        event.display = display;
-        event.window = target;
-        event.root = DefaultRootWindow(display);
-        event.subwindow = None;
-        event.time = CurrentTime;
-        event.same_screen = True;
-        event.keycode = code;
-        event.state = 0;
-        XSendEvent(display, target, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
-                   reinterpret_cast<XEvent*>(&event));
     }
 
     DisplayPtr display_;

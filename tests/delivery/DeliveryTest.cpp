@@ -28,10 +28,12 @@ Calls operator+(Calls calls, const Calls& more) {
 }
 
 // A delivery over recording back ends with the spreadsheet launched. With `input`, the
-// spreadsheet takes keys through its own toolkit, as Calc does.
+// spreadsheet takes keys through its own toolkit, as Calc does; otherwise through its
+// window, as Excel does.
 struct Fixture {
     CallLog log;
     RecordingInput input{log};
+    RecordingWindow window{log};
     FrontWindow front = FrontWindow::Office;
     int enterKeyChoice = kLineEndEnter;
     ManualClock clock;
@@ -39,7 +41,7 @@ struct Fixture {
 
     explicit Fixture(bool withInput)
         : delivery(
-              std::make_unique<RecordingServer>(log, withInput ? &input : nullptr),
+              std::make_unique<RecordingServer>(log, withInput ? &input : nullptr, &window),
               std::make_unique<RecordingWindowSystem>(log, &front),
               {[](const std::string&) {}, [](bool) {}}, [this] { return enterKeyChoice; },
               clock.clock()) {
@@ -57,9 +59,10 @@ struct Fixture {
     }
 };
 
-// Each value lands before its key moves on, in the table's order. Posted keys wait
-// their pause; keys through the spreadsheet's own input need none, since it confirms
-// each. With Tab as the line end, no Left follows it.
+// Each value lands before its key moves on, in the table's order, and every key goes to
+// the spreadsheet, whichever window is in front. Keys posted to Excel's window wait their
+// pause; keys through the office's own input need none, since it confirms each. With Tab
+// as the line end, no Left follows it.
 TEST(DeliveryTest, AReadingGoesValueByValueWithItsKeys) {
     struct Case {
         const char* road;
@@ -72,31 +75,84 @@ TEST(DeliveryTest, AReadingGoesValueByValueWithItsKeys) {
                          Calls{"wait 500", "key Right"} + put(3, "0.45");
     const Calls pressed = put(1, "1.45") + Calls{"press Right"} + put(2, "0.12") +
                           Calls{"press Right"} + put(3, "0.45");
+    const Calls postedEnter = posted + Calls{"wait 500", "key Return", "wait 500", "key Left",
+                                             "wait 500", "key Left",   "beep"};
+    const Calls pressedEnter = pressed + Calls{"press Return", "press Left", "press Left", "beep"};
     const Case cases[] = {
-        {"posted, Enter", false, FrontWindow::Other, kLineEndEnter,
-         posted + Calls{"wait 500", "key Return", "wait 500", "key Left", "wait 500", "key Left",
-                        "beep"}},
-        {"posted, Tab", false, FrontWindow::Other, kLineEndTab,
+        {"Excel, Enter", false, FrontWindow::Other, kLineEndEnter, postedEnter},
+        {"Excel, Tab", false, FrontWindow::Other, kLineEndTab,
          posted + Calls{"wait 500", "key Tab", "beep"}},
-        {"posted, the program's own window in front", false, FrontWindow::Own, kLineEndEnter,
-         posted + Calls{"wait 500", "key Return", "wait 500", "key Left", "wait 500", "key Left",
-                        "beep"}},
-        {"office, Enter", true, FrontWindow::Office, kLineEndEnter,
-         pressed + Calls{"press Return", "press Left", "press Left", "beep"}},
+        {"Excel, the program's own window in front", false, FrontWindow::Own, kLineEndEnter,
+         postedEnter},
+        {"Excel, no window in front", false, FrontWindow::Unknown, kLineEndEnter, postedEnter},
+        {"office, Enter", true, FrontWindow::Office, kLineEndEnter, pressedEnter},
         {"office, Tab", true, FrontWindow::Office, kLineEndTab,
          pressed + Calls{"press Tab", "beep"}},
         {"office, the program's own window in front", true, FrontWindow::Own, kLineEndEnter,
-         pressed + Calls{"press Return", "press Left", "press Left", "beep"}},
-        {"office, no window system", true, FrontWindow::Unknown, kLineEndEnter,
-         pressed + Calls{"press Return", "press Left", "press Left", "beep"}},
-        {"office, another program in front", true, FrontWindow::Other, kLineEndTab,
-         posted + Calls{"wait 500", "key Tab", "beep"}},
+         pressedEnter},
+        {"office, no window system", true, FrontWindow::Unknown, kLineEndEnter, pressedEnter},
+        {"office, another program in front", true, FrontWindow::Other, kLineEndEnter, pressedEnter},
+        {"office, another program in front, Tab", true, FrontWindow::Other, kLineEndTab,
+         pressed + Calls{"press Tab", "beep"}},
     };
     for (const Case& c : cases) {
         Fixture f(c.withInput);
         f.front = c.front;
         f.enterKeyChoice = c.enterKeyChoice;
         EXPECT_EQ(f.deliver(kThreeColours, kXRite3Color), c.calls) << c.road;
+    }
+}
+
+// Excel not ready (a cell being edited, a dialog open, a call answered as busy) holds the
+// reading, value and key alike, with the reason for the status bar and no failure; it
+// lands complete once Excel is ready.
+TEST(DeliveryTest, ABusyExcelHoldsTheReadingUntilItIsReady) {
+    using WindowState = SpreadsheetWindow::State;
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> makeBusy;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Ready is False", [](Fixture& f) { f.window.states = {WindowState::NotReady}; },
+         "the spreadsheet is not ready for input"},
+        {"a modal dialog", [](Fixture& f) { f.window.states = {WindowState::DialogOpen}; },
+         "a dialog is open in the spreadsheet"},
+        {"a call rejected",
+         [](Fixture& f) { f.log.failures["app#1 get ActiveCell"] = ResultCode::kCallRejected; },
+         "the spreadsheet is busy"},
+        {"come again later",
+         [](Fixture& f) { f.log.failures["app#1 get ActiveCell"] = ResultCode::kRetryLater; },
+         "the spreadsheet is busy"},
+        {"a cell being edited",
+         [](Fixture& f) { f.log.failures["app#1 put Visible=True"] = ResultCode::kEditingCell; },
+         "a cell is being edited in the spreadsheet"},
+    };
+    for (const Case& c : cases) {
+        Fixture f(false);
+        f.delivery.PutCellValue("1.45");
+        deliverAll(f.delivery, f.clock, f.log);
+        f.delivery.SendKey(kMoveLineEnd);
+        f.delivery.PutCellValue("0.12");
+        f.log.calls.clear();
+        c.makeBusy(f);
+        // The key's pause, then the wait for Excel: a window that is not ready holds the
+        // key; a busy answer comes from the value's calls, after the key.
+        EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(500)) << c.what;
+        f.clock.now += std::chrono::milliseconds(500);
+        EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(100)) << c.what;
+        const bool keyWent = !f.log.failures.empty();
+        EXPECT_EQ(f.log.calls.size() > 0 && f.log.calls.front() == "key Return", keyWent) << c.what;
+        EXPECT_EQ(f.delivery.WaitingFor(), c.reason) << c.what;
+        EXPECT_TRUE(f.delivery.Stalled()) << c.what;
+
+        f.log.failures.clear();
+        f.log.calls.clear();
+        deliverAll(f.delivery, f.clock, f.log);
+        EXPECT_EQ(f.log.calls, (keyWent ? Calls{} : Calls{"key Return"}) + put(2, "0.12"))
+            << c.what;
+        EXPECT_EQ(f.delivery.WaitingFor(), "") << c.what;
+        EXPECT_FALSE(f.delivery.Delivering()) << c.what;
     }
 }
 
@@ -267,7 +323,8 @@ TEST(DeliveryTest, TheDiagnosticLogFollowsEachCallAndKey) {
         f.front = FrontWindow::Other;
         RecordedDiagnostics diagnostics;
         f.deliver("   1.234", kMacbethRd918);
-        EXPECT_EQ(diagnostics.notes, (value + Calls{"keys: Enter posted to the window in front"}));
+        EXPECT_EQ(diagnostics.notes,
+                  (value + Calls{"keys: Enter posted to the spreadsheet's window"}));
     }
     {
         Fixture f(true);

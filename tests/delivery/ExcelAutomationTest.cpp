@@ -152,9 +152,14 @@ TEST_F(ExcelAutomationTest, OnlyALostSpreadsheetEnablesTheExcelButtonAgain) {
     EXPECT_THROW(automation.PutCellValue("1"), EOleError);
     EXPECT_TRUE(excelEnabled.empty());
 
-    log.failures["app#1 put Visible=True"] = ResultCode::kDisconnected;
-    EXPECT_THROW(automation.PutCellValue("1"), EOleError);
-    EXPECT_EQ(excelEnabled, std::vector<bool>{true});
+    // Every code with which COM says the server has gone.
+    for (std::uint32_t gone :
+         {ResultCode::kDisconnected, ResultCode::kServerUnavailable, ResultCode::kCallFailed}) {
+        excelEnabled.clear();
+        log.failures["app#1 put Visible=True"] = gone;
+        EXPECT_THROW(automation.PutCellValue("1"), EOleError);
+        EXPECT_EQ(excelEnabled, std::vector<bool>{true}) << resultCodeText(gone);
+    }
 }
 
 // Excel started through automation has no workbook open: the operator is told so, not

@@ -2,8 +2,11 @@
 """Readings on a desktop as operators have it, through the real window into Calc on the
 office interface that SAL_USE_VCLPLUGIN names: the operator busy in the office (a dialog
 open, a cell being edited), Kelvara clicked in the middle of readings, a second
-spreadsheet in front, a burst of fifty readings and Tab as the line end with a four-value
-model. Every value must land in its cell, none lost, none doubled."""
+spreadsheet in front, another program in front, a burst of fifty readings and Tab as the
+line end with a four-value model. Every value must land in its cell, none lost, none
+doubled, and no key may reach another program."""
+import subprocess
+import tempfile
 import time
 
 from e2e_session import SessionTest, main
@@ -80,6 +83,29 @@ class DesktopTest(SessionTest):
         finally:
             self.session.office.close_front()
             bring_to_front("Untitled 1 - " + CALC)
+
+    def test_another_program_in_front(self):
+        """xev reports every key its window receives; an Enter there could as well send a
+        chat message or submit a form."""
+        with tempfile.TemporaryFile() as keys_seen:
+            other = self.session.processes.start(
+                ["xev", "-name", "kelvara-other-program", "-event", "keyboard"],
+                stdout=keys_seen)
+            try:
+                bring_to_front("kelvara-other-program")
+                change_instrument(self.session, "Macbeth RD-918")
+                bring_to_front("kelvara-other-program")
+                self.assertRows(self.measure(3), 0, "A4", what="one value, xev in front")
+                change_instrument(self.session, "X-Rite All")
+                bring_to_front("kelvara-other-program")
+                self.assertRows(self.measure(3), 3, "A7", what="four values, xev in front")
+            finally:
+                self.session.processes.end(other)
+                keys_seen.seek(0)
+                events = keys_seen.read().decode(errors="replace")
+            self.assertNotIn("KeyPress", events)
+            self.assertNotIn("KeyRelease", events)
+        self.session.spreadsheet_to_front()
 
     def test_fifty_readings_in_one_burst(self):
         change_instrument(self.session, "Macbeth RD-918")

@@ -97,8 +97,7 @@ class Session:
         return read_journal(os.path.join(self.data_folder, "Kelvara", "journal"))
 
     def spreadsheet_to_front(self):
-        """Brings Calc in front, as the operator does before measuring: Kelvara types into
-        the window in front."""
+        """Brings Calc in front, as the operator does before measuring."""
         bring_to_front("LibreOffice Calc$")
 
     def close(self):

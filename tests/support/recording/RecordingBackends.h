@@ -5,6 +5,7 @@
 #include "delivery/Delivery.h"
 #include "delivery/OleError.h"
 #include "delivery/SpreadsheetInput.h"
+#include "delivery/SpreadsheetWindow.h"
 #include "delivery/WindowSystem.h"
 
 #include <chrono>
@@ -22,7 +23,7 @@ namespace kelvara {
 //   "create Excel.Application"        -> the new object is "app#1"
 //   "app#1 get ActiveCell"            -> the answer is "ActiveCell#1", then "#2", ...
 //   "ActiveCell#1 put Value=1.23"
-//   "wait 500", "key Return", "beep"       (keys posted to the window in front)
+//   "wait 500", "key Return", "beep"       (keys posted to the spreadsheet's window)
 //   "press Right"                           (keys through the spreadsheet's own input)
 // A call whose text is in `failures` throws EOleError with that code and is not logged;
 // a property read in `noObject` answers with no object.
@@ -75,10 +76,23 @@ struct RecordingInput : SpreadsheetInput {
     std::deque<KeyState> keys;
 };
 
+// A spreadsheet that takes keys through its main window, as Excel does. It answers
+// state() from `states`, front first; then Ready.
+struct RecordingWindow : SpreadsheetWindow {
+    explicit RecordingWindow(CallLog& log) : log(log) {}
+
+    State state() override { return RecordingInput::next(states, State::Ready); }
+    void postKey(NavigationKey key) override { log.record(std::string("key ") + keyName(key)); }
+
+    CallLog& log;
+    std::deque<State> states;
+};
+
 class RecordingObject : public AutomationObject {
 public:
-    RecordingObject(CallLog& log, std::string name, SpreadsheetInput* input = nullptr)
-        : log_(log), name_(std::move(name)), input_(input) {}
+    RecordingObject(CallLog& log, std::string name, SpreadsheetInput* input = nullptr,
+                    SpreadsheetWindow* window = nullptr)
+        : log_(log), name_(std::move(name)), input_(input), window_(window) {}
 
     AutomationHandle getProperty(const std::string& member) override {
         log_.record(name_ + " get " + member);
@@ -91,28 +105,35 @@ public:
         log_.record(name_ + " put " + member + "=" + value.text);
     }
     SpreadsheetInput* input() override { return input_; }
+    SpreadsheetWindow* window() override { return window_; }
     const std::string& name() const { return name_; }
 
 private:
     CallLog& log_;
     std::string name_;
     SpreadsheetInput* input_;
+    SpreadsheetWindow* window_;
 };
 
-// Creates application objects; with an `input`, they take keys through it, as Calc does.
+// Creates application objects. With an `input`, they take keys through it, as Calc does;
+// otherwise through a window, as Excel does: `window`, or one of the server's own that is
+// always ready.
 class RecordingServer : public AutomationServer {
 public:
-    explicit RecordingServer(CallLog& log, SpreadsheetInput* input = nullptr)
-        : log_(log), input_(input) {}
+    explicit RecordingServer(CallLog& log, SpreadsheetInput* input = nullptr,
+                             SpreadsheetWindow* window = nullptr)
+        : log_(log), input_(input), ownWindow_(log), window_(window ? window : &ownWindow_) {}
     AutomationHandle createObject(const std::string& progId) override {
         log_.record("create " + progId);
-        return AutomationHandle(
-            std::make_shared<RecordingObject>(log_, log_.newName("app"), input_));
+        return AutomationHandle(std::make_shared<RecordingObject>(log_, log_.newName("app"), input_,
+                                                                  input_ ? nullptr : window_));
     }
 
 private:
     CallLog& log_;
     SpreadsheetInput* input_;
+    RecordingWindow ownWindow_;
+    SpreadsheetWindow* window_;
 };
 
 class RecordingWindowSystem : public WindowSystem {
@@ -120,7 +141,6 @@ public:
     explicit RecordingWindowSystem(CallLog& log, const FrontWindow* front = nullptr)
         : log_(log), front_(front) {}
     FrontWindow windowInFront() override { return front_ ? *front_ : FrontWindow::Other; }
-    void postKey(NavigationKey key) override { log_.record(std::string("key ") + keyName(key)); }
     void beep() override { log_.record("beep"); }
 
 private:
