@@ -42,7 +42,7 @@ void check(HRESULT result) {
 }
 
 // The text of a plain value that is not a number.
-std::string textOf(const VARIANT& value) {
+std::string textOf(VARIANT& value) {
     VariantValue text;
     if (FAILED(::VariantChangeType(text.get(), &value, 0, VT_BSTR)))
         return std::string();
@@ -67,7 +67,7 @@ public:
     PropertyValue getValue(const std::string& member) override {
         VariantValue result;
         read(member, result);
-        const VARIANT& value = *result;
+        VARIANT& value = *result.get();
         if (value.vt == VT_BOOL)
             return {value.boolVal ? "True" : "False", value.boolVal ? -1.0 : 0.0};
         VariantValue number;

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <objbase.h>
 #include <sstream>
@@ -20,6 +23,39 @@ namespace kelvara {
 namespace {
 
 using Calls = std::vector<std::string>;
+
+// The test server's spreadsheet: its window is Excel's window, where the keys go. The
+// server opens it on its first object, from the file that the environment names.
+std::string sheetFile() {
+    char folder[MAX_PATH] = "";
+    ::GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + "kelvara-com-test-sheet.txt";
+}
+const bool sheetNamed = [] {
+    std::remove(sheetFile().c_str());
+    return _putenv_s("KELVARA_TEST_SHEET", sheetFile().c_str()) == 0;
+}();
+
+// Lets the spreadsheet's window handle what was posted to it and its timer.
+void pumpMessages(int milliseconds = 0) {
+    const DWORD end = ::GetTickCount() + static_cast<DWORD>(milliseconds);
+    do {
+        MSG message;
+        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageA(&message);
+        ::Sleep(milliseconds > 0 ? 10 : 0);
+    } while (static_cast<int>(::GetTickCount() - end) < 0);
+}
+
+// The lines of the spreadsheet's file that begin with `start`.
+Calls sheetLines(const std::string& start) {
+    std::ifstream file(sheetFile());
+    Calls lines;
+    for (std::string line; std::getline(file, line);)
+        if (line.compare(0, start.size(), start) == 0)
+            lines.push_back(line);
+    return lines;
+}
 
 // What the test server received since the last look.
 Calls takeServerCalls() {
@@ -84,20 +120,69 @@ protected:
     }
 };
 
+// Before each value and each key, Excel is asked whether it is ready; each key is posted
+// to its window, found anew.
 TEST_F(ComAutomationTest, ACmykReadingMakesExactlyTheCallsOfTheCallTable) {
+    ASSERT_TRUE(sheetNamed);
     delivery->StartExcel();
     delivery->Start();
     DispatchReading("K 1.62 C1.45 M1.38 Y0.95", 0, 5, *delivery);
     deliver();
 
+    const Calls ready = read("Application", "Hwnd") + read("Application", "Ready");
+    const Calls key = ready + read("Application", "Hwnd");
     Calls expected = Calls{"create Application"} + write("Application", "Visible", "True") +
                      read("Application", "ActiveWorkbook") + read("Workbook", "ActiveSheet");
     for (const char* value : {"1.45", "1.38", "0.95", "1.62"})
-        expected = expected + write("Application", "Visible", "True") +
-                   read("Application", "ActiveCell") + writeNumber("Range", "Value", value);
+        expected = expected + ready + write("Application", "Visible", "True") +
+                   read("Application", "ActiveCell") + writeNumber("Range", "Value", value) + key;
+    expected = expected + key + key + key; // the line end's three Lefts
     EXPECT_EQ(takeServerCalls(), expected);
     EXPECT_EQ(status, "Launched Excel.");
     EXPECT_FALSE(excelEnabled);
+
+    // Right, Right, Right, Enter and three Lefts, posted to the spreadsheet's window.
+    pumpMessages();
+    const Calls cursor = sheetLines("cursor ");
+    ASSERT_EQ(cursor.size(), 1u);
+    EXPECT_EQ(cursor[0], "cursor A2");
+}
+
+// Excel busy, a cell being edited, a dialog open: the reading waits, says why, reports
+// no failure, and lands once Excel is ready.
+TEST_F(ComAutomationTest, AnExcelThatIsNotReadyHoldsTheReadingWithoutAFailure) {
+    ASSERT_TRUE(sheetNamed);
+    delivery->StartExcel();
+    const struct {
+        const char* ending;
+        const char* reason;
+    } cases[] = {{".busy", "the spreadsheet is busy"},
+                 {".editing", "the spreadsheet is not ready for input"},
+                 {".dialog", "a dialog is open in the spreadsheet"}};
+    for (const auto& c : cases) {
+        const std::string flag = sheetFile() + c.ending;
+        std::ofstream(flag).put('\n');
+        pumpMessages(200); // the dialog disables the window on its next timer tick
+        const std::size_t putsBefore = sheetLines("event").size();
+        delivery->PutCellValue("1.45");
+        delivery->SendKey(1);
+        for (int round = 0; round < 3; ++round)
+            EXPECT_TRUE(delivery->Advance()) << c.ending;
+        EXPECT_EQ(delivery->WaitingFor(), c.reason) << c.ending;
+        Calls events = sheetLines("event");
+        events.erase(events.begin(), events.begin() + static_cast<long>(putsBefore));
+        for (const std::string& event : events)
+            EXPECT_EQ(event.find(" put "), std::string::npos) << c.ending << ": " << event;
+
+        std::remove(flag.c_str());
+        pumpMessages(200);
+        deliver();
+        pumpMessages();
+        EXPECT_EQ(delivery->WaitingFor(), "") << c.ending;
+        const Calls puts = sheetLines("cell ");
+        EXPECT_FALSE(puts.empty()) << c.ending;
+    }
+    EXPECT_EQ(sheetLines("cell ").size(), 3u) << "three values in three cells";
 }
 
 TEST_F(ComAutomationTest, AProgIdThatIsNotRegisteredFailsWithItsCode) {

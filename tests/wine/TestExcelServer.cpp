@@ -9,6 +9,7 @@
 #include <olectl.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <locale>
 #include <map>
@@ -56,7 +57,11 @@ struct Member {
 const std::map<std::string, std::vector<Member>>& objectKinds() {
     static const std::map<std::string, std::vector<Member>> kinds = {
         {"Application",
-         {{"Visible", nullptr}, {"ActiveWorkbook", "Workbook"}, {"ActiveCell", "Range"}}},
+         {{"Visible", nullptr},
+          {"ActiveWorkbook", "Workbook"},
+          {"ActiveCell", "Range"},
+          {"Ready", nullptr},
+          {"Hwnd", nullptr}}},
         {"Workbook", {{"ActiveSheet", "Worksheet"}}},
         {"Worksheet", {}},
         {"Range", {{"Value", nullptr}}},
@@ -137,6 +142,24 @@ public:
             }
         }
         record(line);
+        // Excel answers these two while a cell is being edited, and every other call with
+        // VBA_E_IGNORE.
+        const std::string name = member.name;
+        if (kind_ == "Application" && (name == "Ready" || name == "Hwnd") && result) {
+            if (name == "Ready") {
+                result->vt = VT_BOOL;
+                result->boolVal = test_spreadsheet::editing() ? VARIANT_FALSE : VARIANT_TRUE;
+            } else {
+                result->vt = VT_I4;
+                result->lVal =
+                    static_cast<LONG>(reinterpret_cast<std::intptr_t>(test_spreadsheet::window()));
+            }
+            return S_OK;
+        }
+        if (test_spreadsheet::editing()) {
+            record("refused while editing");
+            return static_cast<HRESULT>(0x800AC472);
+        }
         if (text == "refuse") {
             exception->wCode = 0;
             exception->scode = E_FAIL;

@@ -134,8 +134,27 @@ void paint(HWND window) {
     ::EndPaint(window, &paint);
 }
 
+bool exists(const std::string& ending) {
+    const std::string& file = sheet().file;
+    return !file.empty() &&
+           ::GetFileAttributesA((file + ending).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A modal dialog disables its owner for as long as it is open.
+void followDialog(HWND window) {
+    const bool open = exists(".dialog");
+    if (open == !::IsWindowEnabled(window))
+        return;
+    ::EnableWindow(window, open ? FALSE : TRUE);
+    note(open ? "dialog opened" : "dialog closed");
+    save();
+}
+
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
     switch (message) {
+    case WM_TIMER:
+        followDialog(window);
+        return 0;
     case WM_KEYDOWN:
         press(w);
         return 0;
@@ -164,6 +183,7 @@ void createWindow() {
                                windowClass.hInstance, nullptr);
     ::ShowWindow(s.window, SW_SHOW);
     ::SetForegroundWindow(s.window);
+    ::SetTimer(s.window, 1, 50, nullptr);
 }
 
 } // namespace
@@ -195,12 +215,19 @@ void takePostedKeys() {
 }
 
 bool busy() {
-    const std::string& file = sheet().file;
-    if (file.empty() || ::GetFileAttributesA((file + ".busy").c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (!exists(".busy"))
         return false;
     note("rejected");
     save();
     return true;
+}
+
+bool editing() {
+    return exists(".editing");
+}
+
+HWND window() {
+    return sheet().window;
 }
 
 void noteCall(const std::string& call) {
