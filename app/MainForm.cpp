@@ -74,6 +74,8 @@ TMainForm::~TMainForm() {
     // the port: no tick may reach a window that is half destroyed.
     Timer->stop();
     DeliveryTimer->stop();
+    // A failure reported while the port closes goes to the exception display alone.
+    mainThread_.setReceiveFailureHandler(nullptr);
     // The spreadsheet is never asked to quit; its handles are only released, before
     // the port closes.
     delivery_.reset();
@@ -128,6 +130,8 @@ void TMainForm::bindEvents() {
     ComThread1.OnPacketReceived = [this](TComThread* Sender, std::string& buffer) {
         PacketReceived(Sender, buffer);
     };
+    mainThread_.setReceiveFailureHandler(
+        [this](const std::string& message) { runGuarded([&] { ReceiveFailed(message); }); });
 }
 
 void TMainForm::applyDefaults() {

@@ -100,6 +100,7 @@ public:
 
     // The handlers, bound to the events of the controls above.
     void PacketReceived(TComThread* Sender, std::string& buffer);
+    void ReceiveFailed(const std::string& message);
     void Timing();
     void DeliverReadings();
     void StartExcel();
@@ -177,7 +178,11 @@ private:
     void showPortOutcome(int port);
     void askForOtherDevice(int port);
     void showPictureMenu(const QPoint& where);
+    JournalReading journalEntry(const QStringList& values) const;
     void journalReceived(const QStringList& values);
+    void journalLine(const std::string& line, const QString& outcome);
+    void reportSkippedLine();
+    void journalReadingWithoutCells();
     void journalFailure(const QString& message);
     void journalDelivered();
     void journalEnded(const QString& outcome);
@@ -191,6 +196,8 @@ private:
     ReadingJournal* journal_ = nullptr;
     // The reading on its way, as journalled when it was complete.
     std::optional<JournalReading> journalled_;
+    // Whether the operator has been told that some readings go to no cell.
+    bool toldOfReadingsWithoutCells_ = false;
 };
 
 } // namespace kelvara

@@ -1,5 +1,6 @@
 // The handlers of the main window's commands: the port, the log and the buttons
 // without an action of their own.
+#include "app/ExceptionDisplay.h"
 #include "app/LogView.h"
 #include "app/MainForm.h"
 #include "app/RadioGroup.h"
@@ -20,19 +21,55 @@ void TMainForm::PacketReceived(TComThread*, std::string& buffer) {
     showCapture();
 }
 
+// The receive thread has ended through a failure (a read error: the cable pulled, the
+// device gone). The line it was reading will never be finished: it is ended in the log,
+// so that the bytes after the next Start begin a line of their own.
+void TMainForm::ReceiveFailed(const std::string& message) {
+    capture_.CloseUnfinishedLine();
+    showCapture();
+    showException(message);
+}
+
 // Tick of Timer: hands the watched line to delivery once it is complete. A failure goes
 // to the exception display once for each cause; the line is tried again every tick.
 void TMainForm::Timing() {
     ReadingRecorder reading(*delivery_);
+    TickOutcome outcome = TickOutcome::Waiting;
     try {
-        capture_.Timing(ModelIndex(), RadioGroupColor->itemIndex(), reading);
+        outcome = capture_.Timing(ModelIndex(), RadioGroupColor->itemIndex(), reading);
     } catch (...) {
         journalReceived(reading.values());
         throw;
     }
-    journalReceived(reading.values());
+    if (outcome == TickOutcome::Skipped)
+        reportSkippedLine();
+    else if (outcome == TickOutcome::Dispatched && reading.values().isEmpty())
+        journalReadingWithoutCells();
+    else
+        journalReceived(reading.values());
     showCapture();
     scheduleDelivery();
+}
+
+// A line that ended too short for the model was passed over: the status and the journal
+// say so, once, as it happens.
+void TMainForm::reportSkippedLine() {
+    const QString model = ComboBoxModel->currentText();
+    journalLine(capture_.SkippedLine(), QStringLiteral("skipped: too short for %1").arg(model));
+    setStatusText(QStringLiteral("Skipped a line too short for %1.").arg(model));
+}
+
+// A reading of a model that has no positions in the spreadsheet (the Macbeth RD-914):
+// the journal keeps it, and the operator is told once where such readings go.
+void TMainForm::journalReadingWithoutCells() {
+    const QString model = ComboBoxModel->currentText();
+    journalLine(capture_.LastLine(),
+                QStringLiteral("not delivered: no positions for %1").arg(model));
+    if (toldOfReadingsWithoutCells_)
+        return;
+    toldOfReadingsWithoutCells_ = true;
+    setStatusText(
+        QStringLiteral("%1: readings go to the journal, not to the spreadsheet.").arg(model));
 }
 
 // Timeout of DeliveryTimer: carries queued values and keys into the spreadsheet for

@@ -1,5 +1,6 @@
 // The journal of readings: a row when a reading is handed to the delivery, a row of its
-// outcome afterwards. A journal that cannot be written never stops a reading.
+// outcome afterwards; a single row for a line that goes to no cell. A journal that
+// cannot be written never stops a reading.
 #include "app/MainForm.h"
 #include "app/RadioGroup.h"
 #include "app/ReadingJournal.h"
@@ -12,14 +13,25 @@
 
 namespace kelvara {
 
+JournalReading TMainForm::journalEntry(const QStringList& values) const {
+    const int colour = RadioGroupColor->itemIndex();
+    return {QDateTime::currentDateTime(), ComboBoxModel->currentText(),
+            colour >= 0 ? RadioGroupColor->button(colour)->text() : QString(), values};
+}
+
 void TMainForm::journalReceived(const QStringList& values) {
     if (!journal_ || values.isEmpty())
         return;
-    const int colour = RadioGroupColor->itemIndex();
-    journalled_ =
-        JournalReading{QDateTime::currentDateTime(), ComboBoxModel->currentText(),
-                       colour >= 0 ? RadioGroupColor->button(colour)->text() : QString(), values};
+    journalled_ = journalEntry(values);
     journal_->recordReceived(*journalled_);
+    reportJournalFailure();
+}
+
+// A line that goes to no cell: one row, with its outcome and the line as its value.
+void TMainForm::journalLine(const std::string& line, const QString& outcome) {
+    if (!journal_)
+        return;
+    journal_->recordOutcome(journalEntry({QString::fromStdString(line)}), outcome);
     reportJournalFailure();
 }
 

@@ -45,8 +45,16 @@ void QtMainThreadHost::showInformation(const std::string& caption, const std::st
 }
 
 void QtMainThreadHost::reportReceiveFailure(const std::string& message) {
+    // The handler is read on the main thread, where it is set.
     QMetaObject::invokeMethod(
-        this, [message] { showException(message); }, Qt::QueuedConnection);
+        this,
+        [this, message] {
+            if (receiveFailed_)
+                receiveFailed_(message);
+            else
+                showException(message);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace kelvara

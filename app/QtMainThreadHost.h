@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 namespace kelvara {
 
 // The receive thread's road to the main thread, over Qt's event loop. Create it on the
@@ -20,8 +22,19 @@ public:
     // waiting for the receive thread does not spin.
     void processMessages() override;
     void showInformation(const std::string& caption, const std::string& text) override;
-    // Queues the message for the exception display without waiting for the main thread.
+    // Queues the message for the receive-failure handler, or for the exception display
+    // when there is none, without waiting for the main thread.
     void reportReceiveFailure(const std::string& message) override;
+
+    // What the main thread does with a failure that ended the receive thread; empty for
+    // the exception display alone.
+    using ReceiveFailureHandler = std::function<void(const std::string& message)>;
+    void setReceiveFailureHandler(ReceiveFailureHandler handler) {
+        receiveFailed_ = std::move(handler);
+    }
+
+private:
+    ReceiveFailureHandler receiveFailed_;
 };
 
 } // namespace kelvara

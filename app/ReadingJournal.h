@@ -19,13 +19,15 @@ struct JournalReading {
 
 // A journal of every reading, so that readings outlive a spreadsheet closed without
 // saving: one CSV file a day (RFC 4180, UTF-8) in its folder, a row when a reading is
-// complete, before it is delivered, and a row of its outcome afterwards. Each row is on
-// the disk before the call returns, so a reading journalled survives the program being
-// killed or the machine losing power right after.
+// complete, before it is delivered, and a row of its outcome afterwards. A line that goes
+// to no cell (skipped as too short, or of a model without positions in the spreadsheet)
+// has its outcome row alone, with the line as its value. Each row is on the disk before
+// the call returns, so a reading journalled survives the program being killed or the
+// machine losing power right after.
 //
 // Columns: Reading (when the reading was complete: it joins a reading's rows), Time (of
-// the row), Model, Colour, Outcome ("received", "delivered", "discarded", "not
-// delivered: ..." or a failure's message), then one column per value.
+// the row), Model, Colour, Outcome ("received", "delivered", "discarded", "skipped: ...",
+// "not delivered: ..." or a failure's message), then one column per value.
 class ReadingJournal {
 public:
     using Clock = std::function<QDateTime()>;

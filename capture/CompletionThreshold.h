@@ -8,12 +8,25 @@ namespace kelvara {
 
 // The length that a reading line of the model must exceed to be complete: one less
 // than the last position its fields reach (the TC-6DS models ask for six characters).
-// None for the Macbeth RD-914, which delivers nothing, and for an index outside the
-// model list: their lines never complete, so they never beep or use up a place on
-// the log page.
+// None for the Macbeth RD-914, whose lines are complete when their CR LF arrives (see
+// CompletionOf), and for an index outside the model list.
 std::optional<std::size_t> CompletionThreshold(int modelIndex);
 
-// Whether `line` (without its CR LF) is a complete reading line of the model.
+// Whether `line` (without its CR LF) is longer than the model's threshold.
 bool IsComplete(const std::string& line, int modelIndex);
+
+// What the watched line is for the model.
+enum class LineCompletion {
+    Arriving, // not a reading yet: more of it may come
+    Complete, // a reading, to be dispatched
+    TooShort, // ended before it was long enough: it can never become a reading
+};
+
+// What `line` (without its CR LF) is for the model, given whether its CR LF has
+// arrived. A line longer than the threshold is complete whether it has ended or not;
+// one that has ended without passing it is too short. A Macbeth RD-914 line is
+// complete when it ends, unless it ends empty. Under an index outside the list every
+// line is arriving: there is no model to take it.
+LineCompletion CompletionOf(const std::string& line, bool ended, int modelIndex);
 
 } // namespace kelvara

@@ -41,7 +41,7 @@ struct InstrumentModel {
     int index;        // the position in the window's model list
     const char* name; // the list's entry
     // The length a reading line must exceed to be complete (CompletionThreshold.h);
-    // none when the model's lines never complete.
+    // none when the model's lines are complete once their CR LF arrives.
     std::optional<std::size_t> completionThreshold;
     ModelLineSettings line; // the instrument's usual line settings
     bool pickShowsLine;     // whether picking the model shows `line` in the window's lists

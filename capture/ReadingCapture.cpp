@@ -56,16 +56,42 @@ ReadingCapture::ReadingCapture(const std::string& banner) {
 }
 
 void ReadingCapture::PacketReceived(const std::string& buffer, int modelIndex) {
-    pending_.push_back(buffer);
+    pending_.push_back({buffer});
     takePending(modelIndex);
+}
+
+void ReadingCapture::CloseUnfinishedLine() {
+    if (pending_.empty()) {
+        endLastLine();
+        return;
+    }
+    pending_.push_back({{}, true});
 }
 
 // Blocks go in one at a time, in order, each within the cap.
 void ReadingCapture::takePending(int modelIndex) {
-    while (!pending_.empty() && !wouldDropAWaitingReading(pending_.front().size(), modelIndex)) {
-        append(pending_.front(), modelIndex);
+    while (!pending_.empty()) {
+        const HeldText& next = pending_.front();
+        if (next.endsLine) {
+            endLastLine();
+        } else if (wouldDropAWaitingReading(next.block.size(), modelIndex)) {
+            return;
+        } else {
+            append(next.block, modelIndex);
+        }
         pending_.pop_front();
     }
+}
+
+void ReadingCapture::endLastLine() {
+    const std::string& text = log_.Text();
+    if (text.empty() || endsWithLineEnd(text)) {
+        return;
+    }
+    Diagnostics::note(DiagnosticChannel::capture, [&] {
+        return "line " + std::to_string(lineCount(text) - 1) + " ended: the line failed";
+    });
+    log_.Append(kLineEnd);
 }
 
 // Text that never completes (the wrong model chosen, say) still gives way to new text:
@@ -79,7 +105,13 @@ bool ReadingCapture::wouldDropAWaitingReading(std::size_t blockSize, int modelIn
     if (fromWatchedLine + blockSize <= kLogCapacity) {
         return false;
     }
-    return IsComplete(log_.Line(lineIndex_), modelIndex);
+    return CompletionOf(log_.Line(lineIndex_), watchedLineEnded(), modelIndex) ==
+           LineCompletion::Complete;
+}
+
+// Its CR LF has arrived when a line follows it, if only the empty last line.
+bool ReadingCapture::watchedLineEnded() const {
+    return log_.LineStart(lineIndex_ + 1) != std::string::npos;
 }
 
 void ReadingCapture::append(const std::string& buffer, int modelIndex) {
@@ -115,8 +147,14 @@ TickOutcome ReadingCapture::Timing(int modelIndex, int colorIndex, ReadingDelive
         return TickOutcome::Waiting;
     }
     const std::string line = log_.Line(lineIndex_);
-    if (!IsComplete(line, modelIndex)) {
+    switch (CompletionOf(line, watchedLineEnded(), modelIndex)) {
+    case LineCompletion::Arriving:
         return TickOutcome::Waiting;
+    case LineCompletion::TooShort:
+        skipLine(line, modelIndex);
+        return TickOutcome::Skipped;
+    case LineCompletion::Complete:
+        break;
     }
     lastLine_ = line;
     Diagnostics::note(DiagnosticChannel::capture, [&] {
@@ -139,6 +177,20 @@ TickOutcome ReadingCapture::Timing(int modelIndex, int colorIndex, ReadingDelive
     }
     completeReading(modelIndex, delivery);
     return TickOutcome::Dispatched;
+}
+
+// A glitch on the line, a partial transmission or an instrument set to another format:
+// the line can never grow, so waiting for it would hold up every reading after it.
+void ReadingCapture::skipLine(const std::string& line, int modelIndex) {
+    skippedLine_ = line;
+    Diagnostics::note(DiagnosticChannel::capture, [&] {
+        return "line " + std::to_string(lineIndex_) + " skipped: too short for model " +
+               std::to_string(modelIndex) + " (" + std::to_string(line.size()) +
+               " characters): \"" + escaped(line) + "\"";
+    });
+    ++lineIndex_;
+    failureReported_.reset();
+    takePending(modelIndex);
 }
 
 void ReadingCapture::completeReading(int modelIndex, ReadingDelivery& delivery) {

@@ -1,6 +1,8 @@
 // libFuzzer target over the capture path: received blocks into the log, completion,
 // the field table and dispatch, for any model and colour, with a delivery that now and
-// then fails. Checks that the log stays within its bound and the watch stays sane.
+// then fails. Checks that the log stays within its bound, the watch stays sane and no
+// ended line stays watched.
+#include "capture/InstrumentModels.h"
 #include "capture/ReadingCapture.h"
 #include "common/Exception.h"
 
@@ -52,11 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A transformed block can write up to four characters per byte; a block held
         // back leaves the log as an earlier one left it.
         check(capture.Log().Length() <= kelvara::kLogCapacity + 4 * longestBlock);
+        kelvara::TickOutcome outcome = kelvara::TickOutcome::FailedQuietly;
         try {
-            capture.Timing(model, colour, delivery);
+            outcome = capture.Timing(model, colour, delivery);
         } catch (const kelvara::Exception&) {
             // reported to the operator; the line stays watched
         }
+        // A watched line whose CR LF has arrived can never grow, so a model of the list
+        // takes it or skips it at once: it never holds up the lines after it.
+        if (outcome == kelvara::TickOutcome::Waiting && kelvara::FindInstrumentModel(model))
+            check(capture.Log().LineStart(capture.LineIndex() + 1) == std::string::npos);
         check(capture.LineIndex() >= 0);
         check(capture.ReadingsOnPage() >= 0 && capture.ReadingsOnPage() < 10);
     }

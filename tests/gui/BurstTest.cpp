@@ -77,9 +77,8 @@ private slots:
     void everyReadingIsDeliveredOnceAndInOrder_data() {
         QTest::addColumn<int>("model");
         QTest::addColumn<bool>("burst");
+        // The Macbeth RD-914's readings have no cells: each is a beep alone.
         for (const auto& model : InstrumentModels()) {
-            if (model.index == kMacbethRd914)
-                continue; // the Macbeth RD-914 delivers nothing
             // TC-6DS data holds no line ends: readings that arrive within one tick share
             // a line, so they are sent one after the other.
             const bool burst = model.index != kTc6dsDensity && model.index != kTc6dsReflection;

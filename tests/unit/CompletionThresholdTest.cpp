@@ -6,10 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace kelvara {
+
+// Names the completion in a failure's message.
+void PrintTo(LineCompletion completion, std::ostream* out) {
+    static const char* const names[] = {"Arriving", "Complete", "TooShort"};
+    *out << names[static_cast<int>(completion)];
+}
+
 namespace {
 
 struct Threshold {
@@ -30,10 +38,45 @@ TEST(CompletionThreshold, ALineIsCompleteOnceLongerThanTheThreshold) {
     }
 }
 
-TEST(CompletionThreshold, ModelsWithoutValuesNeverComplete) {
+TEST(CompletionThreshold, ModelsWithoutAThresholdAreNeverCompleteByLength) {
     for (int model : {kMacbethRd914, -1, 11}) {
         EXPECT_FALSE(CompletionThreshold(model)) << "model " << model;
         EXPECT_FALSE(IsComplete(std::string(2000, '1'), model)) << "model " << model;
+    }
+}
+
+// A line that has ended can never grow: at the threshold it is too short, one longer
+// it is complete; while it has not ended it is still arriving.
+TEST(CompletionThreshold, AnEndedLineAtTheThresholdIsTooShort) {
+    for (const Threshold& t : kThresholds) {
+        const std::string atThreshold(t.length, '1');
+        EXPECT_EQ(CompletionOf(atThreshold, false, t.model), LineCompletion::Arriving) << t.model;
+        EXPECT_EQ(CompletionOf(atThreshold, true, t.model), LineCompletion::TooShort) << t.model;
+        EXPECT_EQ(CompletionOf(atThreshold + "1", true, t.model), LineCompletion::Complete)
+            << t.model;
+        EXPECT_EQ(CompletionOf("", true, t.model), LineCompletion::TooShort) << t.model;
+    }
+}
+
+TEST(CompletionThreshold, ModelsWithoutAThresholdTakeLinesAtTheirEnd) {
+    const struct {
+        int model;
+        std::string line;
+        bool ended;
+        LineCompletion expected;
+    } cases[] = {
+        {kMacbethRd914, "D 1.45", false, LineCompletion::Arriving},
+        {kMacbethRd914, std::string(2000, '1'), false, LineCompletion::Arriving},
+        {kMacbethRd914, "D 1.45", true, LineCompletion::Complete},
+        {kMacbethRd914, "1", true, LineCompletion::Complete},
+        {kMacbethRd914, "", true, LineCompletion::TooShort},
+        // No model: nothing takes the line, nor skips it.
+        {-1, "D 1.45", true, LineCompletion::Arriving},
+        {11, "", true, LineCompletion::Arriving},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompletionOf(c.line, c.ended, c.model), c.expected)
+            << "model " << c.model << ", \"" << c.line.substr(0, 10) << "\", ended " << c.ended;
     }
 }
 

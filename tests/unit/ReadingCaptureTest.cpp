@@ -5,10 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace kelvara {
+
+// Names the outcome in a failure's message.
+void PrintTo(TickOutcome outcome, std::ostream* out) {
+    static const char* const names[] = {"Waiting", "Dispatched", "Skipped", "FailedQuietly"};
+    *out << names[static_cast<int>(outcome)];
+}
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -142,20 +150,167 @@ TEST_F(ReadingCaptureTest, Tc6dsLinesAreClosedByTheCapture) {
     EXPECT_EQ(capture.LineIndex(), 3);
 }
 
-TEST_F(ReadingCaptureTest, TheRd914NeverCompletesAndItsLogStaysWithinTheCap) {
+// Its readings go to no cell, but each one is taken when its CR LF arrives, beeps and
+// counts on the page.
+TEST_F(ReadingCaptureTest, Rd914LinesAreReadingsWithoutValues) {
     model = kMacbethRd914;
-    const std::string block = std::string(78, '9') + "\r\n";
-    for (int i = 0; i < 100; ++i) {
-        receive(block);
+    const std::string line = std::string(78, '9');
+    for (int i = 1; i <= 25; ++i) {
+        receive(line + "\r\n");
         ASSERT_LE(capture.Log().Length(), kLogCapacity);
-        ASSERT_EQ(tick(), TickOutcome::Waiting);
+        ASSERT_EQ(tick(), TickOutcome::Dispatched) << "reading " << i;
     }
-    EXPECT_TRUE(delivery.calls.empty());
-    EXPECT_EQ(capture.ReadingsOnPage(), 0);
-    // The cap has long since dropped the first lines received: the watch follows the
-    // first line that remains.
-    EXPECT_EQ(capture.LineIndex(), 0);
-    EXPECT_EQ(capture.Log().Line(0), std::string(78, '9'));
+    EXPECT_EQ(delivery.calls, Calls(25, "beep"));
+    EXPECT_EQ(capture.ReadingsOnPage(), 5);
+    EXPECT_EQ(capture.LastLine(), line);
+}
+
+// Readings of the Macbeth RD-914 are out of the way once taken: the next model's line
+// is watched, and picking another model later finds no old lines to type.
+TEST_F(ReadingCaptureTest, Rd914LinesNeverHoldUpAnotherModel) {
+    model = kMacbethRd914;
+    for (int n = 1; n <= 5; ++n) {
+        receive("D 1." + std::to_string(40 + n) + "\r\n");
+    }
+    EXPECT_EQ(tickUntilWaiting(), 5);
+
+    model = kXRite504Single; // the old lines would pass its threshold
+    EXPECT_EQ(tick(), TickOutcome::Waiting);
+
+    model = kMacbethRd918;
+    receive("D   1.50\r\n");
+    EXPECT_EQ(tick(), TickOutcome::Dispatched);
+    EXPECT_EQ(delivery.calls,
+              (Calls{"beep", "beep", "beep", "beep", "beep", "put  1.50", "key 0", "beep"}));
+}
+
+// Marks the point in a case's blocks where the line fails (a read error).
+const std::string kLineFails = "(the line fails)";
+
+// The values and beeps of a delivery, without its keys.
+Calls valuesAndBeeps(const Calls& calls) {
+    Calls kept;
+    for (const std::string& call : calls) {
+        if (call.rfind("put ", 0) == 0 || call == "beep")
+            kept.push_back(call);
+    }
+    return kept;
+}
+
+// Each step receives a block (none when empty), or has the line fail, then ticks once.
+struct LineStep {
+    std::string received;
+    TickOutcome tick;
+};
+
+struct LineCase {
+    const char* what;
+    int model;
+    std::vector<LineStep> steps;
+    Calls valuesAndBeeps;
+    std::string skipped; // the line last skipped
+    int readingsOnPage;
+};
+
+const std::vector<LineCase> kLineCases = {
+    {"a line one character short, ended, then two good ones",
+     kXRiteAll,
+     {{"V0.04 C1.11 M2.22 Y3.3\r\nV0.04 C1.11 M2.22 Y3.33 \r\nV0.05 C1.12 M2.23 Y3.34 \r\n",
+       TickOutcome::Skipped},
+      {"", TickOutcome::Dispatched},
+      {"", TickOutcome::Dispatched},
+      {"", TickOutcome::Waiting}},
+     {"put 1.11", "put 2.22", "put 3.33", "put 0.04", "beep", "put 1.12", "put 2.23", "put 3.34",
+      "put 0.05", "beep"},
+     "V0.04 C1.11 M2.22 Y3.3",
+     2},
+    {"a short line still arriving waits for the rest",
+     kXRiteAll,
+     {{"V0.04 C1.11 M2.22", TickOutcome::Waiting},
+      {"", TickOutcome::Waiting},
+      {" Y3.33 \r\n", TickOutcome::Dispatched}},
+     {"put 1.11", "put 2.22", "put 3.33", "put 0.04", "beep"},
+     "",
+     1},
+    {"X-Rite Single: a CR alone ends a line",
+     kXRiteSingle,
+     {{"V1.4\r", TickOutcome::Skipped}, {"V1.45\r", TickOutcome::Dispatched}},
+     {"put 1.45", "beep"},
+     "V1.4",
+     1},
+    {"Macbeth RD-914: a line is a reading when it ends, unless empty",
+     kMacbethRd914,
+     {{"D 1.4", TickOutcome::Waiting},
+      {"5\r\n", TickOutcome::Dispatched},
+      {"\r\n", TickOutcome::Skipped},
+      {"D 1.50\r\n", TickOutcome::Dispatched}},
+     {"beep", "beep"},
+     "",
+     2},
+    {"TC-6DS: its lines have no line ends and complete at six characters",
+     kTc6dsDensity,
+     {{bytes({5, 3, 2}), TickOutcome::Waiting},
+      {"", TickOutcome::Waiting},
+      {bytes({1, 0, 0}), TickOutcome::Dispatched}},
+     {"put 1.235", "beep"},
+     "",
+     1},
+    {"a fragment, then the line fails: the next line is a reading of its own",
+     kXRiteAll,
+     {{"V4.11 C1.", TickOutcome::Waiting},
+      {kLineFails, TickOutcome::Skipped},
+      {"V0.04 C1.11 M2.22 Y3.33 \r\n", TickOutcome::Dispatched}},
+     {"put 1.11", "put 2.22", "put 3.33", "put 0.04", "beep"},
+     "V4.11 C1.",
+     1},
+    {"a TC-6DS fragment, then the line fails",
+     kTc6dsDensity,
+     {{bytes({5, 3}), TickOutcome::Waiting},
+      {kLineFails, TickOutcome::Skipped},
+      {bytes({5, 3, 2, 1, 0, 0}), TickOutcome::Dispatched}},
+     {"put 1.235", "beep"},
+     "53",
+     1},
+    {"a line delivered before its end, then the line fails",
+     kMacbethRd918,
+     {{"D   1.45", TickOutcome::Dispatched},
+      {kLineFails, TickOutcome::Waiting},
+      {"D   1.50\r\n", TickOutcome::Dispatched}},
+     {"put  1.45", "beep", "put  1.50", "beep"},
+     "",
+     2},
+};
+
+TEST(ReadingCaptureLines, EveryReadingAfterABadLineIsTaken) {
+    for (const LineCase& c : kLineCases) {
+        SCOPED_TRACE(c.what);
+        ReadingCapture capture("Kelvara");
+        RecordingDelivery delivery;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const LineStep& step = c.steps[i];
+            if (step.received == kLineFails)
+                capture.CloseUnfinishedLine();
+            else if (!step.received.empty())
+                capture.PacketReceived(step.received, c.model);
+            EXPECT_EQ(capture.Timing(c.model, kColorDirect, delivery), step.tick) << "step " << i;
+        }
+        EXPECT_EQ(valuesAndBeeps(delivery.calls), c.valuesAndBeeps);
+        EXPECT_EQ(capture.SkippedLine(), c.skipped);
+        EXPECT_EQ(capture.ReadingsOnPage(), c.readingsOnPage);
+    }
+}
+
+// Only a line left unfinished is ended; a plain pause in the data joins a line as before.
+TEST_F(ReadingCaptureTest, AFailedLineEndsOnlyALineLeftUnfinished) {
+    capture.CloseUnfinishedLine();
+    EXPECT_EQ(capture.Log().Text(), "Kelvara\r\n");
+
+    receive("V1.");
+    receive("4");
+    EXPECT_EQ(capture.Log().Line(1), "V1.4");
+    capture.CloseUnfinishedLine();
+    capture.CloseUnfinishedLine();
+    EXPECT_EQ(capture.Log().Text(), "Kelvara\r\nV1.4\r\n");
 }
 
 TEST_F(ReadingCaptureTest, AFailingLineIsRetriedFromItsFirstStepButReportedOnce) {
@@ -317,6 +472,22 @@ TEST_F(CapAboveTheWatchedLine, AHeldBlockIsTakenOnceAModelChangeMakesRoom) {
     tick();
     EXPECT_FALSE(capture.HasPending());
     EXPECT_EQ(capture.Log().Text(), std::string(kLogCapacity, '.'));
+}
+
+// The line fails while a block is kept back: the block is part of the unfinished line,
+// so the line ends after it.
+TEST_F(CapAboveTheWatchedLine, AFailedLineEndsAfterTheTextKeptBack) {
+    delivery.failing = "put 3.00";
+    EXPECT_THROW(tick(), Exception);
+    receive(blockDropping(4));
+    ASSERT_TRUE(capture.HasPending());
+    capture.CloseUnfinishedLine();
+    EXPECT_EQ(capture.Log().Length(), 30u);
+
+    delivery.failing.clear();
+    EXPECT_EQ(tick(), TickOutcome::Dispatched);
+    EXPECT_FALSE(capture.HasPending());
+    EXPECT_EQ(capture.Log().Text(), std::string(kLogCapacity, '.') + "\r\n");
 }
 
 TEST_F(CapAboveTheWatchedLine, AnOperatorResetDiscardsAHeldBlock) {
