@@ -5,7 +5,6 @@ open, a cell being edited), Kelvara clicked in the middle of readings, a second
 spreadsheet in front, another program in front, a burst of fifty readings and Tab as the
 line end with a four-value model. Every value must land in its cell, none lost, none
 doubled, and no key may reach another program."""
-import subprocess
 import tempfile
 import time
 

@@ -9,6 +9,7 @@ tests that need no window, built for Windows.
 Usage: test_windows.py KELVARA_EXE KELVARA_SIM TEST_SERVER_DLL SETUP_EXE WINE_PREFIX
                        GUI_TESTS_FOLDER QT_FOR_WINDOWS"""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -96,32 +97,35 @@ class WindowsProgramTest(unittest.TestCase):
             if event.startswith("key "):
                 self.assertGreaterEqual(ms - before, 495, "the pause before " + event)
 
-    def test_2_a_busy_spreadsheet_costs_one_message_and_no_reading(self):
+    def test_2_a_busy_spreadsheet_holds_the_reading_without_a_message(self):
+        """Excel busy, a cell being edited, a dialog open, each during a four-value reading:
+        nothing lands and no box opens; the status says why; the reading lands whole, and
+        its keys move the spreadsheet's cursor, once Excel is ready. Kelvara's own window is
+        in front meanwhile: the keys do not go there."""
         session, sheet, window = self.session, self.session.office, self.session.window
-        change_instrument(session, "Macbeth RD-918")
+        change_instrument(session, "X-Rite All")
         row = 2 * len(CASES) + 1  # the row after the models'
-        sheet.busy(True)
-        try:
-            texts = session.instrument.measure()
-            wait_for(lambda: [e for _, e in sheet.events() if e == "rejected"], 20,
-                     "a rejected call")
-            boxes = wait_for(window.message_boxes, 20, "the message")
-            time.sleep(1)  # many ticks retry the reading meanwhile
-            self.assertEqual(window.message_boxes(), boxes, "one message, however often")
-            # The operator closes the message and goes back to the spreadsheet, where the
-            # keys will go, and ends the edit there.
-            window.dismiss(boxes[0])
-            session.spreadsheet_to_front()
-            self.assertEqual([e for _, e in sheet.events() if e.startswith("put A%d " % row)],
-                             [], "nothing written while busy")
-        finally:
-            sheet.busy(False)
-        expected = {address(column, row - 1): text for column, text in enumerate(texts)}
-        ok, cells = wait_for_cells(session, expected, "A%d" % (row + 1))
-        self.assertTrue(ok, "the reading should land once the spreadsheet takes calls; the "
-                        "sheet holds %s" % cells)
-        puts = [e for _, e in sheet.events() if e.startswith("put A%d " % row)]
-        self.assertEqual(len(puts), 1, "written once: %s" % puts)
+        for situation in ("busy", "editing", "dialog"):
+            with self.subTest(situation=situation):
+                sheet.play(situation, True)
+                try:
+                    window.to_front()
+                    texts = session.instrument.measure()
+                    time.sleep(3)  # many ticks try the reading meanwhile
+                    self.assertEqual(window.message_boxes(), [], "no message for " + situation)
+                    self.assertEqual(
+                        [e for _, e in sheet.events() if e.startswith("put A%d " % row)], [],
+                        "nothing written while " + situation)
+                finally:
+                    sheet.play(situation, False)
+                expected = {address(column, row - 1): text for column, text in enumerate(texts)}
+                ok, cells = wait_for_cells(session, expected, "A%d" % (row + 1))
+                self.assertTrue(ok, "the reading should land once the spreadsheet is ready; "
+                                "the sheet holds %s" % cells)
+                puts = [e for _, e in sheet.events()
+                        if re.match(r"put [A-Z]+%d " % row, e)]
+                self.assertEqual(len(puts), 4, "each value written once: %s" % puts)
+                row += 1
 
 
 class InstallerTest(unittest.TestCase):

@@ -63,11 +63,12 @@ class TestSheet:
                 found.append((int(ms), event))
         return found
 
-    def busy(self, busy):
-        """Makes the spreadsheet reject every call, as Excel does while the operator edits
-        a cell, or accept them again."""
-        flag = self.path + ".busy"
-        if busy:
+    def play(self, situation, on):
+        """Puts the spreadsheet into an operator's situation, or takes it out again:
+        "busy" rejects every call, "editing" is a cell being typed into (Ready False, calls
+        refused), "dialog" a modal dialog that disables its window."""
+        flag = self.path + "." + situation
+        if on:
             open(flag, "w").close()
         elif os.path.exists(flag):
             os.remove(flag)
