@@ -186,6 +186,7 @@ private:
     void journalFailure(const QString& message);
     void journalDelivered();
     void journalEnded(const QString& outcome);
+    void writeKeptJournalRows();
     void reportJournalFailure();
 
     // What the status bar said before it told the operator why a reading waits.

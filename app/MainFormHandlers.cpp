@@ -33,6 +33,7 @@ void TMainForm::ReceiveFailed(const std::string& message) {
 // Tick of Timer: hands the watched line to delivery once it is complete. A failure goes
 // to the exception display once for each cause; the line is tried again every tick.
 void TMainForm::Timing() {
+    writeKeptJournalRows();
     ReadingRecorder reading(*delivery_);
     TickOutcome outcome = TickOutcome::Waiting;
     try {

@@ -56,6 +56,15 @@ void TMainForm::journalEnded(const QString& outcome) {
     reportJournalFailure();
 }
 
+// Rows the journal could not write (its file locked by a spreadsheet that opened it) go
+// in as soon as the file is free.
+void TMainForm::writeKeptJournalRows() {
+    if (journal_ && journal_->hasKeptRows()) {
+        journal_->writeKeptRows();
+        reportJournalFailure();
+    }
+}
+
 // Shown once the handler that wrote has returned: a box opened inside it would hold the
 // reading's steps meanwhile.
 void TMainForm::reportJournalFailure() {

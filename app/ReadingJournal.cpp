@@ -81,40 +81,57 @@ void ReadingJournal::append(const JournalReading& reading, const QString& outcom
     const QDateTime now = clock_();
     QStringList fields{isoTime(reading.completed), isoTime(now), reading.model, reading.colour};
     fields << outcome << reading.values;
-
     const QString path =
         folder_ + QLatin1Char('/') + now.date().toString(Qt::ISODate) + QStringLiteral(".csv");
-    QFile file(path);
+    kept_.push_back({path, csvRow(fields).toUtf8()});
+    lastTry_ = QDateTime();
+    writeKeptRows();
+}
+
+bool ReadingJournal::writeKeptRows() {
+    const QDateTime now = clock_();
+    if (kept_.empty() || (lastTry_.isValid() && lastTry_.msecsTo(now) < 1000))
+        return kept_.empty();
+    lastTry_ = now;
+    while (!kept_.empty()) {
+        if (!writeRow(kept_.front()))
+            return false;
+        kept_.pop_front();
+    }
+    failure_.reset();
+    failureReported_ = false;
+    return true;
+}
+
+bool ReadingJournal::writeRow(const Row& row) {
+    QFile file(row.path);
     const auto fail = [&](const QString& why) {
         if (!failure_)
             failure_ = QStringLiteral("The journal of readings cannot be written: %1 (%2). "
-                                      "Readings still go to the spreadsheet.")
-                           .arg(why, QDir::toNativeSeparators(path));
+                                      "Readings still go to the spreadsheet. The journal keeps "
+                                      "its rows and writes them once it can.")
+                           .arg(why, QDir::toNativeSeparators(row.path));
+        return false;
     };
-    if (!QDir().mkpath(folder_)) {
-        fail(QStringLiteral("its folder cannot be made"));
-        return;
-    }
+    if (!QDir().mkpath(folder_))
+        return fail(QStringLiteral("its folder cannot be made"));
     const bool created = !file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        fail(file.errorString());
-        return;
-    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return fail(file.errorString());
     const qint64 sizeBefore = file.size();
     QByteArray bytes;
     if (sizeBefore == 0) // a byte order mark, so that Excel reads the file as UTF-8
         bytes = QByteArrayLiteral("\xEF\xBB\xBF") + csvRow(kHeader).toUtf8();
-    bytes += csvRow(fields).toUtf8();
+    bytes += row.bytes;
     if (file.write(bytes) != bytes.size() || !syncFileToDisk(file) ||
         (created && !syncFolderToDisk(folder_))) {
         fail(file.error() != QFileDevice::NoError ? file.errorString()
                                                   : QStringLiteral("the disk did not take it"));
         // No half row stays behind for the next row to continue.
         file.resize(sizeBefore);
-        return;
+        return false;
     }
-    failure_.reset();
-    failureReported_ = false;
+    return true;
 }
 
 std::optional<QString> ReadingJournal::takeFailureToReport() {

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <QByteArray>
+
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -23,7 +26,9 @@ struct JournalReading {
 // to no cell (skipped as too short, or of a model without positions in the spreadsheet)
 // has its outcome row alone, with the line as its value. Each row is on the disk before
 // the call returns, so a reading journalled survives the program being killed or the
-// machine losing power right after.
+// machine losing power right after. A row that cannot be written (the file is locked by a
+// spreadsheet that opened it, the disk is full) is kept, and written with the rows after
+// it, in order, as soon as the file takes them again.
 //
 // Columns: Reading (when the reading was complete: it joins a reading's rows), Time (of
 // the row), Model, Colour, Outcome ("received", "delivered", "discarded", "skipped: ...",
@@ -39,6 +44,11 @@ public:
     void recordReceived(const JournalReading& reading);
     void recordOutcome(const JournalReading& reading, const QString& outcome);
 
+    // Tries again to write the rows kept back, at most once a second; false while some
+    // are still kept.
+    bool writeKeptRows();
+    bool hasKeptRows() const { return !kept_.empty(); }
+
     // The first failure to write, as a message for the operator, once; then nothing
     // until a row has been written again.
     std::optional<QString> takeFailureToReport();
@@ -47,10 +57,18 @@ public:
     static QString standardFolder();
 
 private:
+    struct Row {
+        QString path; // the file of its day
+        QByteArray bytes;
+    };
+
     void append(const JournalReading& reading, const QString& outcome);
+    bool writeRow(const Row& row);
 
     QString folder_;
     Clock clock_;
+    std::deque<Row> kept_;
+    QDateTime lastTry_;
     std::optional<QString> failure_;
     bool failureReported_ = false;
 };

@@ -121,6 +121,33 @@ private slots:
         QVERIFY(journal.takeFailureToReport());
     }
 
+    // While the day's file cannot be written (here a folder stands in its place; on
+    // Windows a spreadsheet that opened it locks it), its rows are kept; they go in, in
+    // order, once it is free, by the next row or by a later try.
+    void rowsThatCannotBeWrittenAreKeptAndWrittenLater() {
+        QTemporaryDir folder;
+        QDateTime now = at(15, 1);
+        const QString day = folder.filePath(QStringLiteral("2026-12-15.csv"));
+        QVERIFY(QDir().mkdir(day));
+        ReadingJournal journal(folder.path(), [&now] { return now; });
+        journal.recordReceived(kReading);
+        now = at(15, 2);
+        journal.recordOutcome(kReading, QStringLiteral("delivered"));
+        QVERIFY(journal.hasKeptRows());
+        QVERIFY(journal.takeFailureToReport());
+
+        QVERIFY(QDir(day).removeRecursively());
+        QVERIFY2(!journal.writeKeptRows(), "tried again within a second of the last try");
+        now = at(15, 3);
+        QVERIFY(journal.writeKeptRows());
+        QVERIFY(!journal.hasKeptRows());
+        const QList<QByteArray> rows = contents(day).split('\n');
+        QCOMPARE(rows.size(), 4); // the header, two rows, and the empty rest
+        QVERIFY(rows[1].contains(",received,"));
+        QVERIFY(rows[2].contains(",delivered,"));
+        QVERIFY(!journal.takeFailureToReport());
+    }
+
     // A full disk takes the header but not the row: the failure names the system's reason.
     void aFullDiskIsReported() {
         if (!QFile::exists(QStringLiteral("/dev/full")))
