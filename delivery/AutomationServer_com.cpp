@@ -36,8 +36,8 @@ void check(HRESULT result) {
         return;
     const auto code = static_cast<std::uint32_t>(result);
     if (isApplicationGone(code))
-        throw EOleError(code, "Excel has closed or stopped answering (" + systemText(result) +
-                                  "). Press Excel to launch it again: the reading waits for it");
+        throw EOleError(code, "Excel has closed or stopped answering. Press Excel to launch it "
+                              "again: the reading waits for it");
     throw EOleError(code, systemText(result));
 }
 

@@ -20,7 +20,7 @@ from kelvara_session.desktop import VirtualDesktop
 from kelvara_session.processes import Processes, wait_for
 from kelvara_session.session import (address, change_instrument, measure_rows, opened,
                      wait_for_cells)
-from kelvara_session.window import KelvaraWindow
+from kelvara_session.window import KelvaraWindow, bring_to_front, xdotool
 from kelvara_session.windows_session import WindowsSession
 from kelvara_session.wine import WinePrefix
 
@@ -126,6 +126,53 @@ class WindowsProgramTest(unittest.TestCase):
                         if re.match(r"put [A-Z]+%d " % row, e)]
                 self.assertEqual(len(puts), 4, "each value written once: %s" % puts)
                 row += 1
+
+
+    def test_3_another_program_in_front_gets_no_key(self):
+        """Notepad in front during four-value readings and a burst of one-value ones: every
+        value in its own cell of the spreadsheet behind it."""
+        session, sheet = self.session, self.session.office
+        notepad = session.start_windows_program("notepad")
+        try:
+            row = 2 * len(CASES) + 4  # the row after the busy cases'
+            for model, count in (("X-Rite All", 3), ("Macbeth RD-918", 10)):
+                with self.subTest(model=model):
+                    change_instrument(session, model)
+                    bring_to_front("Notepad")
+                    readings = [session.instrument.measure() for _ in range(count)]
+                    expected = {}
+                    for index, texts in enumerate(readings):
+                        expected.update({address(column, row - 1 + index): text
+                                         for column, text in enumerate(texts)})
+                    row += count
+                    ok, cells = wait_for_cells(session, expected, "A%d" % row, timeout=90)
+                    self.assertTrue(ok, "%d readings behind Notepad; the sheet holds %s"
+                                    % (count, cells))
+            self.assertEqual([e for _, e in sheet.events() if e.startswith("rejected")], [])
+        finally:
+            session.processes.end(notepad)
+
+    def test_4_excel_closed_mid_run_costs_one_message_and_no_reading(self):
+        """The operator closes Excel: the next reading fails once, with one message, the
+        Excel button works again, and the reading lands in the Excel it launches."""
+        session, sheet, window = self.session, self.session.office, self.session.window
+        change_instrument(session, "Macbeth RD-918")
+        sheet.play("quit", True)
+        try:
+            wait_for(lambda: not xdotool("search", "--onlyvisible", "--name",
+                                         "^Test Spreadsheet$"), 30, "Excel closed")
+        finally:
+            sheet.play("quit", False)
+        texts = session.instrument.measure()
+        boxes = wait_for(window.message_boxes, 30, "the message")
+        time.sleep(2)  # many ticks retry the reading meanwhile
+        self.assertEqual(window.message_boxes(), boxes, "one message, however often")
+        window.dismiss(boxes[0])
+        window.click("Excel")
+        expected = {address(column, 0): text for column, text in enumerate(texts)}
+        ok, cells = wait_for_cells(session, expected, "A2", timeout=60)
+        self.assertTrue(ok, "the reading kept for the new Excel; its sheet holds %s" % cells)
+        self.assertEqual(window.message_boxes(), [])
 
 
 class InstallerTest(unittest.TestCase):

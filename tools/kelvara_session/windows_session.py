@@ -66,7 +66,8 @@ class TestSheet:
     def play(self, situation, on):
         """Puts the spreadsheet into an operator's situation, or takes it out again:
         "busy" rejects every call, "editing" is a cell being typed into (Ready False, calls
-        refused), "dialog" a modal dialog that disables its window."""
+        refused), "dialog" a modal dialog that disables its window, "quit" closes it (its
+        server program ends) as the operator closes Excel."""
         flag = self.path + "." + situation
         if on:
             open(flag, "w").close()
@@ -125,6 +126,10 @@ class WindowsSession:
 
     def spreadsheet_to_front(self):
         bring_to_front("^Test Spreadsheet$")
+
+    def start_windows_program(self, *args):
+        """Another Windows program of the prefix, as the operator starts it."""
+        return self.processes.start(["wine", *args], env=self.wine.environment)
 
     def journal(self):
         """The journal of readings in the prefix's local application data."""

@@ -48,10 +48,14 @@ class WinePrefix:
         subprocess.run(["wineserver", "-p"], env=self.environment, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
 
-    def register_server(self, dll, dll_folders=()):
-        """The test automation server (tests/wine) registers itself as Excel.Application;
-        the run-time DLLs it needs are in `dll_folders`."""
-        self.run("regsvr32", "/s", self.windows_path(dll), dll_folders=dll_folders)
+    def register_server(self, server, dll_folders=()):
+        """The test automation server (tests/wine) registers itself as Excel.Application:
+        a DLL through regsvr32, a program of its own with /regserver. The run-time DLLs it
+        needs are in `dll_folders`."""
+        if server.endswith(".exe"):
+            self.run(self.windows_path(server), "/regserver", dll_folders=dll_folders)
+        else:
+            self.run("regsvr32", "/s", self.windows_path(server), dll_folders=dll_folders)
 
     def local_app_data(self, *parts):
         """A path under the Windows user's local application data (%LOCALAPPDATA%)."""
