@@ -54,11 +54,16 @@ public:
     }
 };
 
-TEST(ExcelWindow, EachKeyGoesToTheGridAsAKeyDownAndAKeyUpWithTheScanCodeOfEnter) {
+// Excel's windows, and the window class over an application object that names them.
+struct ExcelWindowTest : ::testing::Test {
     ExcelWindows windows;
     Application application;
-    application.setWindow(windows.main);
-    ExcelWindow excel(application);
+    ExcelWindow excel{application};
+
+    ExcelWindowTest() { application.setWindow(windows.main); }
+};
+
+TEST_F(ExcelWindowTest, EachKeyGoesToTheGridAsAKeyDownAndAKeyUpWithTheScanCodeOfEnter) {
     const struct {
         NavigationKey key;
         WPARAM virtualKey;
@@ -82,7 +87,7 @@ TEST(ExcelWindow, EachKeyGoesToTheGridAsAKeyDownAndAKeyUpWithTheScanCodeOfEnter)
     }
 }
 
-TEST(ExcelWindow, WithoutAWorkbookKeysGoToTheMainWindow) {
+TEST(ExcelWindowAlone, WithoutAWorkbookKeysGoToTheMainWindow) {
     const HWND main = makeWindow("XLMAIN", nullptr);
     Application application;
     application.setWindow(main);
@@ -92,12 +97,8 @@ TEST(ExcelWindow, WithoutAWorkbookKeysGoToTheMainWindow) {
     ::DestroyWindow(main);
 }
 
-TEST(ExcelWindow, ReadyOnlyWhileExcelSaysSoAndNoDialogDisablesItsWindow) {
+TEST_F(ExcelWindowTest, ReadyOnlyWhileExcelSaysSoAndNoDialogDisablesItsWindow) {
     using State = SpreadsheetWindow::State;
-    ExcelWindows windows;
-    Application application;
-    application.setWindow(windows.main);
-    ExcelWindow excel(application);
     const struct {
         bool enabled;
         double ready;
@@ -113,7 +114,7 @@ TEST(ExcelWindow, ReadyOnlyWhileExcelSaysSoAndNoDialogDisablesItsWindow) {
     }
 }
 
-TEST(ExcelWindow, AWindowThatCannotBeFoundIsAFailureNotALostKey) {
+TEST(ExcelWindowAlone, AWindowThatCannotBeFoundIsAFailureNotALostKey) {
     Application application;
     for (const PropertyValue& hwnd : {PropertyValue{"0", 0.0}, PropertyValue{"", std::nullopt},
                                       PropertyValue{"12345", 12345.0}}) {

@@ -15,7 +15,7 @@ namespace {
 
 const char kWindowClass[] = "KelvaraTestSpreadsheet";
 constexpr int kColumns = 8;
-constexpr int kRows = 16;
+constexpr int kRows = 200; // the window shows the first ones
 constexpr int kCellWidth = 72;
 constexpr int kCellHeight = 20;
 
