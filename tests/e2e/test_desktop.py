@@ -9,6 +9,7 @@ import tempfile
 import time
 
 from e2e_session import SessionTest, main
+from kelvara_session.processes import wait_for
 from kelvara_session.session import address, change_instrument, wait_for_cells
 from kelvara_session.window import bring_to_front, xdotool
 
@@ -52,9 +53,14 @@ class DesktopTest(SessionTest):
     def test_a_dialog_open_in_the_office(self):
         change_instrument(self.session, "X-Rite All")
         operator_types("ctrl+1")  # Format Cells
-        readings = self.measure()
-        self.assertWaits("A1:D1")
-        operator_types("Escape")
+        try:
+            # On a busy machine the dialog takes a while to open.
+            wait_for(lambda: xdotool("search", "--onlyvisible", "--name", "^Format Cells$"), 20,
+                     "the Format Cells dialog")
+            readings = self.measure()
+            self.assertWaits("A1:D1")
+        finally:
+            operator_types("Escape")
         self.assertRows(readings, 0, "A2", what="after the dialog")
 
     def test_a_cell_being_edited(self):
