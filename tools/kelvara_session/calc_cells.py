@@ -9,6 +9,8 @@ Usage: PYTHONPATH=tools python3 -m kelvara_session.calc_cells PIPE COMMAND [ARG]
   hide         hides the window of the spreadsheet in front
   reset        empties the first sheet, shows it and puts the cell cursor on A1
   new          opens a second, empty spreadsheet in front of the first
+  type KEY...  presses and releases keys in the document in front through the office's
+               own toolkit: a letter or digit, "Return", "Escape", "ctrl+1"
   close-front  closes the document in front without saving
   close        closes every document without saving; the office keeps running
   quit         closes every document without saving, then ends the office
@@ -102,6 +104,30 @@ def reset(context, document):
     go_to(context, controller.getFrame(), "$A$1")
 
 
+def type_keys(context, document, keys):
+    from com.sun.star.awt import Key, KeyEvent, KeyModifier
+    toolkit = context.ServiceManager.createInstanceWithContext("com.sun.star.awt.Toolkit",
+                                                               context)
+    window = document.getCurrentController().getFrame().getComponentWindow()
+    named = {"Return": (Key.RETURN, "\r"), "Escape": (Key.ESCAPE, "\x1b")}
+    for key in keys:
+        event = KeyEvent()
+        event.Source = window
+        event.Modifiers = 0
+        if key.startswith("ctrl+"):
+            event.Modifiers = KeyModifier.MOD1
+            key = key[len("ctrl+"):]
+        if key in named:
+            event.KeyCode, event.KeyChar = named[key]
+        elif key.isdigit():
+            event.KeyCode, event.KeyChar = Key.NUM0 + int(key), key
+        else:
+            event.KeyCode, event.KeyChar = Key.A + ord(key.lower()) - ord("a"), key
+        toolkit.keyPress(event)
+        toolkit.keyRelease(event)
+        time.sleep(0.05)
+
+
 def close_documents(desktop):
     components = desktop.getComponents().createEnumeration()
     documents = []
@@ -146,6 +172,8 @@ def main():
         document.getCurrentController().getFrame().getContainerWindow().setVisible(False)
     elif command == "reset":
         reset(context, document)
+    elif command == "type":
+        type_keys(context, document, sys.argv[3:])
     elif command == "close-front":
         document.close(True)
     else:

@@ -111,6 +111,11 @@ class Office:
     def cursor(self):
         return _calc_cells("cursor").strip()
 
+    def type_keys(self, *keys):
+        """Keys typed into the spreadsheet in front through the office's own toolkit ("x",
+        "Return", "ctrl+1"), where no tool of the window system reaches it (Wayland)."""
+        _calc_cells("type", *keys)
+
     def quit(self):
         """Closes every document without saving, ends the office cleanly, and makes sure
         of it by process id."""

@@ -41,7 +41,7 @@ class Session:
     def open(self):
         """Starts the virtual desktop, a simulator on COM1 and Kelvara, then clicks Excel
         and waits for the spreadsheet."""
-        self.desktop = VirtualDesktop(self.processes).start()
+        self.desktop = self._start_desktop()
         if office.listening():
             raise SessionError("an office already listens on the pipe \"%s\"; end it first"
                                % office.pipe())
@@ -52,11 +52,17 @@ class Session:
                            KELVARA_COM2=self.com2, XDG_CONFIG_HOME=self.config_folder,
                            XDG_DATA_HOME=self.data_folder,
                            KELVARA_OFFICE_PROFILE=self.office.profile)
-        self.window = KelvaraWindow(self.processes, self.kelvara_program, environment,
-                                    model_names(self.simulator_program)).start()
+        self.window = self._start_window(environment)
         self.window.click("Excel")
         self.office.await_sheet()
         return self
+
+    def _start_desktop(self):
+        return VirtualDesktop(self.processes).start()
+
+    def _start_window(self, environment):
+        return KelvaraWindow(self.processes, self.kelvara_program, environment,
+                             model_names(self.simulator_program)).start()
 
     def connect_instrument(self, model):
         """Puts a simulator of the model on COM1, in place of what was there, each with
