@@ -137,13 +137,13 @@ class WindowsProgramTest(unittest.TestCase):
 
 
     def test_3_another_program_in_front_gets_no_key(self):
-        """Notepad in front during four-value readings and a burst of one-value ones: every
-        value in its own cell of the spreadsheet behind it."""
+        """Notepad in front during four-value readings and a burst of fifty one-value ones:
+        every value in its own cell of the spreadsheet behind it."""
         session = self.session
         notepad = session.start_windows_program("notepad")
         try:
             row = 2 * len(CASES) + 4  # the row after the busy cases'
-            for model, count in (("X-Rite All", 3), ("Macbeth RD-918", 10)):
+            for model, count in (("X-Rite All", 3), ("Macbeth RD-918", 50)):
                 with self.subTest(model=model):
                     change_instrument(session, model)
                     bring_to_front("Notepad")
@@ -153,7 +153,7 @@ class WindowsProgramTest(unittest.TestCase):
                         expected.update({address(column, row - 1 + index): text
                                          for column, text in enumerate(texts)})
                     row += count
-                    ok, cells = wait_for_cells(session, expected, "A%d" % row, timeout=90)
+                    ok, cells = wait_for_cells(session, expected, "A%d" % row, timeout=180)
                     self.assertTrue(ok, "%d readings behind Notepad; the sheet holds %s"
                                     % (count, cells))
         finally:
@@ -180,6 +180,22 @@ class WindowsProgramTest(unittest.TestCase):
         ok, cells = wait_for_cells(session, expected, "A2", timeout=60)
         self.assertTrue(ok, "the reading kept for the new Excel; its sheet holds %s" % cells)
         self.assertEqual(window.message_boxes(), [])
+
+
+    def test_5_tab_as_the_line_end_continues_along_the_row(self):
+        """With Tab, two four-value readings fill one row, the second after the first."""
+        session, window = self.session, self.session.window
+        window.choose("Tab")
+        try:
+            change_instrument(session, "X-Rite All")
+            row = int(session.office.cursor()[1:])
+            first, second = (session.instrument.measure() for _ in range(2))
+            expected = {address(column, row - 1): text
+                        for column, text in enumerate(first + second)}
+            ok, cells = wait_for_cells(session, expected, address(8, row - 1), timeout=60)
+            self.assertTrue(ok, "two readings along row %d; the sheet holds %s" % (row, cells))
+        finally:
+            window.choose("Enter")
 
 
 class InstallerTest(unittest.TestCase):

@@ -14,7 +14,7 @@ namespace test_spreadsheet {
 namespace {
 
 const char kWindowClass[] = "KelvaraTestSpreadsheet";
-constexpr int kColumns = 8;
+constexpr int kColumns = 12;
 constexpr int kRows = 200; // the window shows the first ones
 constexpr int kCellWidth = 72;
 constexpr int kCellHeight = 20;
