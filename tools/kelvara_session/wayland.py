@@ -4,13 +4,13 @@ interface (AT-SPI), and the office through its own toolkit and its accessibility
 interface. Needs a session bus: run under dbus-run-session. Debian's /usr/bin/python3
 only (pyatspi)."""
 import os
-import subprocess
 import tempfile
 
 import pyatspi
 
 from .processes import wait_for
 from .session import Session
+from .window import ProgramWindow
 
 
 class WaylandDesktop:
@@ -49,7 +49,7 @@ def _application(name, pid=None):
     return None
 
 
-class AccessibleWindow:
+class AccessibleWindow(ProgramWindow):
     """Kelvara's window, its buttons pressed through their accessible actions."""
 
     def __init__(self, processes, program, environment):
@@ -83,15 +83,6 @@ class AccessibleWindow:
         wait_for(lambda: _named(self._application, "push button", "Stop").getState()
                  .contains(pyatspi.STATE_ENABLED), 10, "Stop to be enabled")
 
-    def alive(self):
-        return self.process.poll() is None
-
-    def quit(self, timeout=20):
-        self.click("Quit")
-        try:
-            return self.process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            return None
 
 
 class WaylandSession(Session):

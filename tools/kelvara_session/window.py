@@ -43,7 +43,23 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
 
 
-class KelvaraWindow:
+class ProgramWindow:
+    """What every way of driving Kelvara's window shares: its process, and Quit."""
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def quit(self, timeout=20):
+        """Clicks Quit and returns the program's exit status, or None if it did not end
+        within `timeout` seconds (it is then ended by the session)."""
+        self.click("Quit")
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+
+class KelvaraWindow(ProgramWindow):
     def __init__(self, processes, program, environment, models=(), error_output=None):
         """`program` is the program's path, or a command line that starts it (Wine's);
         `models` the entries of its Model list (simulator.model_names), needed to pick one;
@@ -72,18 +88,6 @@ class KelvaraWindow:
     def _find(self):
         found = xdotool("search", "--onlyvisible", "--name", "^Kelvara$")
         return found[0] if found else None
-
-    def alive(self):
-        return self.process.poll() is None
-
-    def quit(self, timeout=20):
-        """Clicks Quit and returns the program's exit status, or None if it did not end
-        within `timeout` seconds (it is then ended by the session)."""
-        self.click("Quit")
-        try:
-            return self.process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            return None
 
     def to_front(self):
         """Brings the window in front, as a click on its frame does."""
