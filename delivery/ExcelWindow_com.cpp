@@ -33,9 +33,10 @@ WPARAM virtualKeyOf(NavigationKey key) {
 HWND mainWindowOf(AutomationObject& application) {
     const PropertyValue hwnd = application.getValue("Hwnd");
     // Window handles are 32-bit values, sign-extended in 64-bit processes.
-    const HWND window = hwnd.number ? reinterpret_cast<HWND>(static_cast<std::intptr_t>(
-                                          static_cast<std::int32_t>(*hwnd.number)))
-                                    : nullptr;
+    const bool inRange = hwnd.number && *hwnd.number >= INT32_MIN && *hwnd.number <= INT32_MAX;
+    const HWND window = inRange ? reinterpret_cast<HWND>(static_cast<std::intptr_t>(
+                                      static_cast<std::int32_t>(*hwnd.number)))
+                                : nullptr;
     if (!window || !::IsWindow(window)) {
         throw EOleError(ResultCode::kNoObject, "Excel's window cannot be found (\"Hwnd\" is \"" +
                                                    hwnd.text +

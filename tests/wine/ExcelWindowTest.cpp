@@ -116,8 +116,9 @@ TEST_F(ExcelWindowTest, ReadyOnlyWhileExcelSaysSoAndNoDialogDisablesItsWindow) {
 
 TEST(ExcelWindowAlone, AWindowThatCannotBeFoundIsAFailureNotALostKey) {
     Application application;
-    for (const PropertyValue& hwnd : {PropertyValue{"0", 0.0}, PropertyValue{"", std::nullopt},
-                                      PropertyValue{"12345", 12345.0}}) {
+    for (const PropertyValue& hwnd :
+         {PropertyValue{"0", 0.0}, PropertyValue{"", std::nullopt}, PropertyValue{"12345", 12345.0},
+          PropertyValue{"1E+20", 1e20}}) {
         application.values["Hwnd"] = hwnd;
         application.values["Ready"] = {"True", -1};
         ExcelWindow excel(application);
