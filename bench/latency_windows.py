@@ -12,13 +12,9 @@ import time
 
 from kelvara_session.session import address, change_instrument, opened
 from kelvara_session.windows_session import WindowsSession
+from latency import percentile
 
 READINGS = 10
-
-
-def percentile(values, share):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
 
 
 def to_next_cell(session, model, first_row):

@@ -24,6 +24,20 @@ constexpr Wait kKeyConfirmPoll{2};
 // Advance() hands the main thread back after about one frame.
 constexpr Wait kFrame{15};
 
+// Why a spreadsheet that answered with this code cannot take a call now, for a code that
+// only means it is busy; null for any other.
+const char* busyReasonOf(std::uint32_t resultCode) {
+    switch (resultCode) {
+    case ResultCode::kCallRejected:
+    case ResultCode::kRetryLater:
+        return WaitReason::kBusy;
+    case ResultCode::kEditingCell:
+        return WaitReason::kEditingCell;
+    default:
+        return nullptr;
+    }
+}
+
 void noteKey(NavigationKey key, const char* what) {
     Diagnostics::note(DiagnosticChannel::keys,
                       [&] { return std::string(KeyName(key)) + " " + what; });

@@ -1,7 +1,5 @@
 #include "delivery/OleError.h"
 
-#include "delivery/WaitReason.h"
-
 #include <cstdio>
 
 namespace kelvara {
@@ -15,18 +13,6 @@ std::string resultCodeText(std::uint32_t resultCode) {
 bool isApplicationGone(std::uint32_t resultCode) {
     return resultCode == ResultCode::kDisconnected ||
            resultCode == ResultCode::kServerUnavailable || resultCode == ResultCode::kCallFailed;
-}
-
-const char* busyReasonOf(std::uint32_t resultCode) {
-    switch (resultCode) {
-    case ResultCode::kCallRejected:
-    case ResultCode::kRetryLater:
-        return WaitReason::kBusy;
-    case ResultCode::kEditingCell:
-        return WaitReason::kEditingCell;
-    default:
-        return nullptr;
-    }
 }
 
 } // namespace kelvara

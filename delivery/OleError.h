@@ -28,10 +28,6 @@ constexpr std::uint32_t kEditingCell = 0x800AC472;        // busy: a cell is bei
 // its references are dead, and a new one has to be launched.
 bool isApplicationGone(std::uint32_t resultCode);
 
-// Why a spreadsheet that answered with this code cannot take a call now ("a cell is being
-// edited in the spreadsheet"), for a code that only means it is busy; null for any other.
-const char* busyReasonOf(std::uint32_t resultCode);
-
 // A failed automation call: its result code and a message in plain words that names
 // what happened and the underlying cause.
 class EOleError : public Exception {

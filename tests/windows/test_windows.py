@@ -136,7 +136,7 @@ class WindowsProgramTest(unittest.TestCase):
                 row += 1
 
 
-    def test_3_another_program_in_front_gets_no_key(self):
+    def test_3_readings_land_behind_another_program(self):
         """Notepad in front during four-value readings and a burst of fifty one-value ones:
         every value in its own cell of the spreadsheet behind it."""
         session = self.session

@@ -159,6 +159,7 @@ TEST_F(ComAutomationTest, AnExcelThatIsNotReadyHoldsTheReadingWithoutAFailure) {
     } cases[] = {{".busy", "the spreadsheet is busy"},
                  {".editing", "the spreadsheet is not ready for input"},
                  {".dialog", "a dialog is open in the spreadsheet"}};
+    std::size_t landed = 0;
     for (const auto& c : cases) {
         const std::string flag = sheetFile() + c.ending;
         std::ofstream(flag).put('\n');
@@ -179,10 +180,8 @@ TEST_F(ComAutomationTest, AnExcelThatIsNotReadyHoldsTheReadingWithoutAFailure) {
         deliver();
         pumpMessages();
         EXPECT_EQ(delivery->WaitingFor(), "") << c.ending;
-        const Calls puts = sheetLines("cell ");
-        EXPECT_FALSE(puts.empty()) << c.ending;
+        EXPECT_EQ(sheetLines("cell ").size(), ++landed) << c.ending << ": one value in its cell";
     }
-    EXPECT_EQ(sheetLines("cell ").size(), 3u) << "three values in three cells";
 }
 
 TEST_F(ComAutomationTest, AProgIdThatIsNotRegisteredFailsWithItsCode) {

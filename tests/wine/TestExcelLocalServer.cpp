@@ -7,10 +7,10 @@
 //
 //   kelvara_test_excel_server.exe /regserver    registers it and ends
 #include "TestExcelObjects.h"
+#include "TestSpreadsheet.h"
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -19,12 +19,6 @@ std::wstring programPath() {
     wchar_t path[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, path, MAX_PATH);
     return path;
-}
-
-bool quitRequested() {
-    const char* sheet = std::getenv("KELVARA_TEST_SHEET");
-    return sheet && *sheet &&
-           ::GetFileAttributesA((std::string(sheet) + ".quit").c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 } // namespace
@@ -46,7 +40,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     ::SetTimer(nullptr, 0, 100, nullptr);
     MSG message;
     while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
-        if (message.message == WM_TIMER && message.hwnd == nullptr && quitRequested())
+        if (message.message == WM_TIMER && message.hwnd == nullptr && test_spreadsheet::closing())
             break;
         ::TranslateMessage(&message);
         ::DispatchMessageA(&message);

@@ -230,6 +230,10 @@ HWND window() {
     return sheet().window;
 }
 
+bool closing() {
+    return exists(".quit");
+}
+
 void noteCall(const std::string& call) {
     if (sheet().window)
         note("call " + call);

@@ -28,6 +28,8 @@ bool busy();
 bool editing();
 // The spreadsheet's window, if it is open.
 HWND window();
+// Whether the operator closes the spreadsheet (a file with ".quit" appended exists).
+bool closing();
 // Notes a call the server received ("invoke Range.Value ..."), once the window is open.
 void noteCall(const std::string& call);
 // Writes into the cursor's cell: a number, or a text.

@@ -53,10 +53,7 @@ class AccessibleWindow(ProgramWindow):
     """Kelvara's window, its buttons pressed through their accessible actions."""
 
     def __init__(self, processes, program, environment):
-        self._processes = processes
-        self._program = program
-        self._environment = environment
-        self.process = None
+        super().__init__(processes, program, environment)
         self._application = None
 
     def start(self):
@@ -82,7 +79,6 @@ class AccessibleWindow(ProgramWindow):
         self.click("Start")
         wait_for(lambda: _named(self._application, "push button", "Stop").getState()
                  .contains(pyatspi.STATE_ENABLED), 10, "Stop to be enabled")
-
 
 
 class WaylandSession(Session):

@@ -46,6 +46,12 @@ def xdotool(*args):
 class ProgramWindow:
     """What every way of driving Kelvara's window shares: its process, and Quit."""
 
+    def __init__(self, processes, program, environment):
+        self._processes = processes
+        self._program = program
+        self._environment = environment
+        self.process = None
+
     def alive(self):
         return self.process.poll() is None
 
@@ -64,12 +70,9 @@ class KelvaraWindow(ProgramWindow):
         """`program` is the program's path, or a command line that starts it (Wine's);
         `models` the entries of its Model list (simulator.model_names), needed to pick one;
         its error output goes to the file `error_output`, or where the session's goes."""
-        self._processes = processes
+        super().__init__(processes, program, environment)
         self._entries = dict(ENTRIES, Model=list(models))
-        self._program = program
-        self._environment = environment
         self._error_output = error_output
-        self.process = None
         self.id = None
         # Qt marks its message boxes as dialogs on X11; under Wine they are normal windows.
         self.boxes_are_dialogs = True
