@@ -89,8 +89,10 @@ void TMainForm::createLogAndStatusBar() {
 
     StatusBar = statusBar();
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setAccessibleName(QStringLiteral("Status"));
     StatusBar->setFixedHeight(kStatusBarHeight);
+    // Screen readers read the message itself, not a constant label.
+    connect(StatusBar, &QStatusBar::messageChanged, StatusBar,
+            [this](const QString& message) { StatusBar->setAccessibleName(message); });
 }
 
 void TMainForm::createComponents() {
@@ -112,6 +114,7 @@ void TMainForm::createDelivery(DeliveryBackEnds backEnds) {
     delivery_ = std::make_unique<Delivery>(
         std::move(backEnds.server), std::move(backEnds.windows), std::move(view),
         [this] { return KeySelect->itemIndex(); }, std::move(backEnds.clock));
+    delivery_->RefuseFiles([this](const std::string& file) { return isJournalFile(file); });
 }
 
 void TMainForm::bindEvents() {

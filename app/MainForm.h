@@ -187,6 +187,9 @@ private:
     void journalDelivered();
     void journalEnded(const QString& outcome);
     void writeKeptJournalRows();
+    bool isJournalFile(const std::string& file) const;
+    void showStoppedReading(const std::string& message);
+    bool askToGiveUpReading();
     void reportJournalFailure();
 
     // What the status bar said before it told the operator why a reading waits.

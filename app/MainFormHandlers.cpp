@@ -3,6 +3,7 @@
 #include "app/ExceptionDisplay.h"
 #include "app/LogView.h"
 #include "app/MainForm.h"
+#include "app/MessageBoxes.h"
 #include "app/RadioGroup.h"
 #include "app/ReadingRecorder.h"
 #include "common/Exception.h"
@@ -34,6 +35,7 @@ void TMainForm::ReceiveFailed(const std::string& message) {
 // to the exception display once for each cause; the line is tried again every tick.
 void TMainForm::Timing() {
     writeKeptJournalRows();
+    delivery_->CheckSpreadsheet();
     ReadingRecorder reading(*delivery_);
     TickOutcome outcome = TickOutcome::Waiting;
     try {
@@ -75,14 +77,20 @@ void TMainForm::journalReadingWithoutCells() {
 
 // Timeout of DeliveryTimer: carries queued values and keys into the spreadsheet for
 // about one frame, then comes back when there is more to do. A failure is shown once per
-// cause; the failed step is tried again.
+// cause; the failed step is tried again. A reading that stopped for good is shown with
+// what of it landed.
 void TMainForm::DeliverReadings() {
     DeliveryTimer->start(static_cast<int>(Delivery::kRetryInterval.count()));
     std::optional<Delivery::Wait> wait;
     try {
         wait = delivery_->Advance();
+    } catch (const EReadingStopped& stopped) {
+        DeliveryTimer->stop();
+        showStoppedReading(stopped.Message());
+        throw;
     } catch (const Exception& failure) {
         journalFailure(QString::fromStdString(failure.Message()));
+        showDeliveryWait();
         throw;
     }
     journalDelivered();
@@ -92,8 +100,16 @@ void TMainForm::DeliverReadings() {
     }
     showDeliveryWait();
     if (closeWhenDelivered_ && (!delivery_->Delivering() || delivery_->Stalled())) {
+        closeWhenDelivered_ = false;
         close();
     }
+}
+
+void TMainForm::showStoppedReading(const std::string& message) {
+    const QString text = QString::fromStdString(message);
+    journalEnded(text);
+    showDeliveryWait();
+    setStatusText(text);
 }
 
 void TMainForm::scheduleDelivery() {
@@ -102,16 +118,24 @@ void TMainForm::scheduleDelivery() {
     }
 }
 
-// While a reading waits for a busy spreadsheet, the status bar says why; afterwards it
-// shows again what it showed before.
+// While a reading waits for a busy spreadsheet, or its delivery has stopped on a failure
+// that is tried again, the status bar says so; afterwards it shows again what it showed
+// before.
 void TMainForm::showDeliveryWait() {
     const std::string& reason = delivery_->WaitingFor();
+    const std::string& failure = delivery_->FailingWith();
+    QString shown;
     if (!reason.empty()) {
-        const QString waiting = QStringLiteral("Waiting: %1").arg(QString::fromStdString(reason));
+        shown = QStringLiteral("Waiting: %1").arg(QString::fromStdString(reason));
+    } else if (!failure.empty()) {
+        shown = QStringLiteral("Stopped: %1 (tried again; Reset gives up the reading)")
+                    .arg(QString::fromStdString(failure));
+    }
+    if (!shown.isEmpty()) {
         if (!statusBeforeWait_) {
             statusBeforeWait_ = statusText();
         }
-        StatusBar->showMessage(waiting);
+        StatusBar->showMessage(shown);
     } else if (statusBeforeWait_) {
         StatusBar->showMessage(*statusBeforeWait_);
         statusBeforeWait_.reset();
@@ -124,9 +148,28 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (delivery_->Delivering())
-        journalEnded(QStringLiteral("not delivered: the program was quit"));
+    if (delivery_->Delivering()) {
+        if (!askToGiveUpReading()) {
+            event->ignore();
+            return;
+        }
+        const auto given = delivery_->DiscardReading();
+        journalEnded(given && given->landed
+                         ? QStringLiteral("not delivered: the program was quit after %1")
+                               .arg(QString::fromStdString(given->landedText()))
+                         : QStringLiteral("not delivered: the program was quit"));
+    }
     QMainWindow::closeEvent(event);
+}
+
+// A reading that waits for the spreadsheet, or fails, would be lost by quitting.
+bool TMainForm::askToGiveUpReading() {
+    const std::string& reason = delivery_->WaitingFor();
+    const QString why = QString::fromStdString(reason.empty() ? delivery_->FailingWith() : reason);
+    return askMessageBox({QMessageBox::Question, QString::fromLatin1(kApplicationTitle),
+                          QStringLiteral("A reading has not reached the spreadsheet yet: %1.\n\n"
+                                         "Quit anyway and give it up?")
+                              .arg(why)});
 }
 
 // Click of "Excel": launches the spreadsheet and shows it.
@@ -183,12 +226,20 @@ void TMainForm::Quit() {
     close();
 }
 
-// Click of "Reset": starts a new page of the log at once, and gives up a reading whose
-// delivery has failed.
+// Click of "Reset": starts a new page of the log at once, and gives up the reading on its
+// way, whatever holds it. Where some of its values had landed, the operator is told
+// which: the cursor stays where they left it.
 void TMainForm::ResetButton() {
-    delivery_->DiscardFailedReading();
-    if (!delivery_->Delivering())
+    const auto given = delivery_->DiscardReading();
+    showDeliveryWait();
+    if (given && given->landed > 0) {
+        const QString landed = QString::fromStdString(given->landedText());
+        journalEnded(QStringLiteral("discarded after %1").arg(landed));
+        setStatusText(
+            QStringLiteral("Reading given up after %1: the cursor stays after them.").arg(landed));
+    } else {
         journalEnded(QStringLiteral("discarded"));
+    }
     ResetCapture();
 }
 

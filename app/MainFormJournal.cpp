@@ -8,6 +8,8 @@
 #include "app/ExceptionDisplay.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -63,6 +65,15 @@ void TMainForm::writeKeptJournalRows() {
         journal_->writeKeptRows();
         reportJournalFailure();
     }
+}
+
+// A document opened from the journal's folder is one of its files: readings never go
+// into it, since saving it would write over the journal.
+bool TMainForm::isJournalFile(const std::string& file) const {
+    if (!journal_ || file.empty())
+        return false;
+    const QString folder = QDir(journal_->folder()).canonicalPath();
+    return !folder.isEmpty() && QFileInfo(QString::fromStdString(file)).canonicalPath() == folder;
 }
 
 // Shown once the handler that wrote has returned: a box opened inside it would hold the

@@ -10,18 +10,28 @@ MessageBoxPresenter& presenter() {
     return current;
 }
 
-void showModalBox(const MessageBoxRequest& request) {
-    QMessageBox box(request.icon, request.caption, request.text, QMessageBox::Ok);
-    box.exec();
+bool showModalBox(const MessageBoxRequest& request) {
+    QMessageBox box(request.icon, request.caption, request.text,
+                    request.question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    if (request.question)
+        box.setDefaultButton(QMessageBox::No);
+    const int answer = box.exec();
+    return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
+}
+
+bool present(const MessageBoxRequest& request) {
+    return presenter() ? presenter()(request) : showModalBox(request);
 }
 
 } // namespace
 
 void showMessageBox(const MessageBoxRequest& request) {
-    if (presenter())
-        presenter()(request);
-    else
-        showModalBox(request);
+    present(request);
+}
+
+bool askMessageBox(MessageBoxRequest request) {
+    request.question = true;
+    return present(request);
 }
 
 MessageBoxPresenter setMessageBoxPresenter(MessageBoxPresenter replacement) {

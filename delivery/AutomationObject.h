@@ -9,6 +9,7 @@
 namespace kelvara {
 
 class AutomationObject;
+class ReadingDocument;
 class SpreadsheetInput;
 class SpreadsheetWindow;
 
@@ -59,6 +60,12 @@ public:
     // For an application object whose application takes keys through the window system:
     // its main window. Null when keys go through the application's own input.
     virtual SpreadsheetWindow* window() { return nullptr; }
+    // For an application object that can tell its documents apart: the document that the
+    // reading on its way goes into. Null where every value goes to the active cell.
+    virtual ReadingDocument* document() { return nullptr; }
+    // For an application object: whether the application is known to have gone away
+    // (closed, crashed), as far as can be told without a call to it.
+    virtual bool applicationGone() { return false; }
 };
 
 } // namespace kelvara

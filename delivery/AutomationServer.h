@@ -15,6 +15,9 @@ public:
     // Starts or reaches the application registered under `progId` and returns its
     // application object.
     virtual AutomationHandle createObject(const std::string& progId) = 0;
+    // Collects the processes that createObject started and that have ended since, so
+    // that none lingers as a zombie. Called now and then; never waits.
+    virtual void reapEnded() {}
 };
 
 // The platform's automation server: on Linux "Excel.Application" is LibreOffice Calc.

@@ -56,7 +56,6 @@ AutomationHandle CalcAutomationServer::createObject(const std::string& progId) {
         throw EOleError(ResultCode::kClassNotRegistered,
                         "No application is registered under \"" + progId + "\"");
     }
-    runningProcessIds(); // reaps the offices that have ended since the last launch
     return makeCalcApplication(OfficeConnection::launch(officeOptions(options_), launched_));
 }
 

@@ -31,6 +31,7 @@ public:
     explicit CalcAutomationServer(CalcLaunchOptions options);
 
     AutomationHandle createObject(const std::string& progId) override;
+    void reapEnded() override { runningProcessIds(); }
 
     // The processes started by createObject that are still running.
     std::vector<int> runningProcessIds();

@@ -78,10 +78,11 @@ Reference<css::frame::XFrame> frameOf(const Reference<css::frame::XModel>& docum
 
 } // namespace
 
-CalcInput::CalcInput(std::shared_ptr<OfficeConnection> office) : office_(std::move(office)) {}
+CalcInput::CalcInput(std::shared_ptr<OfficeConnection> office, const CalcReadingDocument& document)
+    : office_(std::move(office)), document_(document) {}
 
 SpreadsheetInput::State CalcInput::state() {
-    const Reference<css::frame::XModel> document = currentSpreadsheet(*office_);
+    const Reference<css::frame::XModel> document = document_.target();
     return unoCall("asking whether a cell is being edited", [&] {
         const Reference<css::frame::XDispatchProvider> frame(frameOf(document),
                                                              css::uno::UNO_QUERY);
@@ -107,7 +108,7 @@ SpreadsheetInput::State CalcInput::state() {
 }
 
 SpreadsheetInput::KeyState CalcInput::pressKey(NavigationKey key) {
-    const Reference<css::frame::XModel> document = currentSpreadsheet(*office_);
+    const Reference<css::frame::XModel> document = document_.target();
     lastKey_ = key;
     cursorBeforeLastKey_ = cellCursorOf(document);
     unoCall("moving the cell cursor", [&] {
@@ -124,7 +125,7 @@ SpreadsheetInput::KeyState CalcInput::pressKey(NavigationKey key) {
 }
 
 SpreadsheetInput::KeyState CalcInput::lastKey() {
-    const Reference<css::frame::XModel> document = currentSpreadsheet(*office_);
+    const Reference<css::frame::XModel> document = document_.target();
     const CellPosition now = cellCursorOf(document);
     const CellPosition& before = cursorBeforeLastKey_;
     const bool moved = now.column != before.column || now.row != before.row;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "delivery/CalcReadingDocument_uno.h"
 #include "delivery/CalcViewData.h"
 #include "delivery/OfficeConnection_uno.h"
 #include "delivery/SpreadsheetInput.h"
@@ -8,12 +9,12 @@
 
 namespace kelvara {
 
-// Keys into the spreadsheet document in front of a LibreOffice, through the office's own
-// toolkit: they reach that document's window on every interface of the office (x11,
-// gtk3, kf5) and display server, whatever window has the focus.
+// Keys into the reading's spreadsheet document (see CalcReadingDocument::target), through
+// the office's own toolkit: they reach that document's window on every interface of the
+// office (x11, gtk3, kf5) and display server, whatever window has the focus.
 class CalcInput : public SpreadsheetInput {
 public:
-    explicit CalcInput(std::shared_ptr<OfficeConnection> office);
+    CalcInput(std::shared_ptr<OfficeConnection> office, const CalcReadingDocument& document);
 
     // A cell is being edited while the document's view does not offer Clone Formatting,
     // which the office withdraws exactly while an edit line is open in the sheet.
@@ -29,6 +30,7 @@ private:
     bool movesAfterEnter();
 
     std::shared_ptr<OfficeConnection> office_;
+    const CalcReadingDocument& document_;
     NavigationKey lastKey_ = NavigationKey::Return;
     CellPosition cursorBeforeLastKey_;
 };

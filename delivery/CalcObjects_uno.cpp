@@ -111,9 +111,12 @@ private:
 
 class CalcApplication : public AutomationObject {
 public:
-    explicit CalcApplication(Office office) : office_(office), input_(std::move(office)) {}
+    explicit CalcApplication(Office office)
+        : office_(office), document_(office), input_(office, document_) {}
 
     SpreadsheetInput* input() override { return &input_; }
+    ReadingDocument* document() override { return &document_; }
+    bool applicationGone() override { return office_->lost(); }
 
     AutomationHandle getProperty(const std::string& member) override {
         if (member == "ActiveWorkbook") {
@@ -141,7 +144,7 @@ public:
 
 private:
     Reference<css::table::XCell> activeCell() {
-        const Reference<css::frame::XModel> document = currentSpreadsheet(*office_);
+        const Reference<css::frame::XModel> document = document_.target();
         const CellPosition cursor = cellCursorOf(document);
         return unoCall("reading \"ActiveCell\"", [&] {
             return viewOf(document)->getActiveSheet()->getCellByPosition(cursor.column, cursor.row);
@@ -149,6 +152,7 @@ private:
     }
 
     Office office_;
+    CalcReadingDocument document_;
     CalcInput input_;
 };
 

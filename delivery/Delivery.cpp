@@ -5,6 +5,7 @@
 #include "common/Exception.h"
 #include "common/NumberText.h"
 #include "delivery/Keystrokes.h"
+#include "delivery/ReadingDocument.h"
 #include "delivery/SpreadsheetWindow.h"
 #include "delivery/WaitReason.h"
 
@@ -43,7 +44,40 @@ void noteKey(NavigationKey key, const char* what) {
                       [&] { return std::string(KeyName(key)) + " " + what; });
 }
 
+// What makes two failures one cause for the operator: a spreadsheet that has gone away is
+// one cause whatever the call that found it (the office's texts differ by call site).
+std::string causeOf(const Exception& error) {
+    const auto* ole = dynamic_cast<const EOleError*>(&error);
+    if (ole && isApplicationGone(ole->resultCode())) {
+        return "gone";
+    }
+    return error.Message();
+}
+
+std::string trimmed(const std::string& value) {
+    const auto first = value.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
 } // namespace
+
+const std::string Delivery::kNoFailure;
+
+std::string ReadingProgress::landedText() const {
+    const std::string of =
+        std::to_string(values.size()) + (values.size() == 1 ? " value" : " values");
+    if (landed == 0) {
+        return "none of its " + of;
+    }
+    std::string text = std::to_string(landed) + " of " + of + " (";
+    for (std::size_t i = 0; i < landed && i < values.size(); ++i) {
+        text += (i ? ", " : "") + values[i];
+    }
+    return text + ")";
+}
 
 Delivery::Delivery(ExcelCommandView view, std::function<int()> enterKeyChoice)
     : Delivery(makeAutomationServer(), makeWindowSystem(), std::move(view),
@@ -61,6 +95,7 @@ Delivery::Delivery(std::unique_ptr<AutomationServer> server, std::unique_ptr<Win
 
 void Delivery::PutCellValue(const std::string& value) {
     steps_.emplace_back(Step::Put, value);
+    progress_.values.push_back(trimmed(value));
 }
 
 void Delivery::SendKey(int moveCode) {
@@ -84,12 +119,20 @@ std::optional<Wait> Delivery::Advance() {
         try {
             wait = runFirstStep();
         } catch (const EOleError& error) {
+            if (isApplicationGone(error.resultCode()) && progress_.landed > 0) {
+                stopReading("The spreadsheet has closed or stopped answering after " +
+                            progress_.landedText() +
+                            " of the reading had landed: the rest of it was not delivered. "
+                            "Press Excel to launch it again");
+            }
             const char* busy = busyReasonOf(error.resultCode());
             if (!busy) {
                 return failed(error);
             }
             failing_ = false;
             wait = waitFor(busy);
+        } catch (const EReadingStopped&) {
+            throw;
         } catch (const Exception& error) {
             return failed(error);
         }
@@ -99,12 +142,37 @@ std::optional<Wait> Delivery::Advance() {
         steps_.pop_front();
         failing_ = false;
         lastFailure_.clear();
+        lastCause_.clear();
         waitingFor_.clear();
-        if (!steps_.empty() && clock_() - start >= kFrame) {
+        if (steps_.empty()) {
+            endReading();
+        } else if (clock_() - start >= kFrame) {
             return Wait{0};
         }
     }
     return std::nullopt;
+}
+
+// The reading's last step is done, or the reading was given up.
+void Delivery::endReading() {
+    progress_ = ReadingProgress();
+    afterTabLineEnd_ = false;
+    if (ReadingDocument* document = readingDocument()) {
+        document->unpin();
+    }
+}
+
+// The reading cannot go on in the document it began in: it is given up, and the
+// operator hears what of it landed.
+void Delivery::stopReading(const std::string& message) {
+    steps_.clear();
+    endReading();
+    failing_ = false;
+    lastFailure_.clear();
+    lastCause_.clear();
+    waitingFor_.clear();
+    Diagnostics::note(DiagnosticChannel::delivery, [&] { return "reading stopped: " + message; });
+    throw EReadingStopped(message);
 }
 
 // Inside a catch block: the first step has failed. A cause the operator has not heard of
@@ -112,20 +180,31 @@ std::optional<Wait> Delivery::Advance() {
 Wait Delivery::failed(const Exception& error) {
     failing_ = true;
     waitingFor_.clear();
-    if (error.Message() == lastFailure_) {
+    const std::string cause = causeOf(error);
+    if (cause == lastCause_) {
         return kRetryInterval;
     }
+    lastCause_ = cause;
     lastFailure_ = error.Message();
+    Diagnostics::note(DiagnosticChannel::delivery,
+                      [&] { return "failed, tried again until it goes: " + lastFailure_; });
     throw;
 }
 
-void Delivery::DiscardFailedReading() {
-    if (failing_) {
-        steps_.clear();
-        failing_ = false;
-        lastFailure_.clear();
-        afterTabLineEnd_ = false;
+std::optional<ReadingProgress> Delivery::DiscardReading() {
+    if (steps_.empty()) {
+        return std::nullopt;
     }
+    ReadingProgress given = progress_;
+    steps_.clear();
+    endReading();
+    failing_ = false;
+    lastFailure_.clear();
+    lastCause_.clear();
+    waitingFor_.clear();
+    Diagnostics::note(DiagnosticChannel::delivery,
+                      [&] { return "reading given up after " + given.landedText(); });
+    return given;
 }
 
 std::optional<Wait> Delivery::runFirstStep() {
@@ -158,6 +237,9 @@ template <class Call> auto spreadsheetCall(ExcelAutomation& automation, Call&& c
 } // namespace
 
 std::optional<Wait> Delivery::put(const Step& step) {
+    if (auto wait = keepToReadingDocument(progress_.landed == 0)) {
+        return wait;
+    }
     if (SpreadsheetInput* input = spreadsheetInput()) {
         if (auto wait = waitForReadyDocument(*input, windows_->windowInFront())) {
             return wait;
@@ -168,7 +250,36 @@ std::optional<Wait> Delivery::put(const Step& step) {
         }
     }
     automation_.PutCellValue(step.value);
+    ++progress_.landed;
     afterTabLineEnd_ = false;
+    return std::nullopt;
+}
+
+// Before the first value: the document in front becomes the reading's, unless it is a
+// refused file. Before every later value and key: the reading's document must be the
+// one in front.
+std::optional<Wait> Delivery::keepToReadingDocument(bool firstValue) {
+    ReadingDocument* document = readingDocument();
+    if (!document) {
+        return std::nullopt;
+    }
+    if (firstValue) {
+        if (refused_ &&
+            refused_(spreadsheetCall(automation_, [&] { return document->fileInFront(); }))) {
+            return waitFor(WaitReason::kJournalInFront);
+        }
+        spreadsheetCall(automation_, [&] { document->pin(); });
+        return std::nullopt;
+    }
+    switch (spreadsheetCall(automation_, [&] { return document->pinned(); })) {
+    case ReadingDocument::State::InFront:
+        return std::nullopt;
+    case ReadingDocument::State::Behind:
+        return waitFor(WaitReason::kDocumentBehind);
+    case ReadingDocument::State::Closed:
+        stopReading("The reading's document was closed after " + progress_.landedText() +
+                    " had landed: the rest of the reading was not delivered");
+    }
     return std::nullopt;
 }
 
@@ -176,6 +287,11 @@ std::optional<Wait> Delivery::put(const Step& step) {
 // through its own input where it has one, else posted to its main window after the pause.
 std::optional<Wait> Delivery::key(Step& step) {
     resolve(step);
+    if (step.key && progress_.landed > 0) {
+        if (auto wait = keepToReadingDocument(false)) {
+            return wait;
+        }
+    }
     if (SpreadsheetInput* input = spreadsheetInput()) {
         if (!step.key) {
             return std::nullopt;
@@ -290,6 +406,11 @@ std::optional<Wait> Delivery::waitForReadyWindow(SpreadsheetWindow& window) {
 SpreadsheetInput* Delivery::spreadsheetInput() const {
     const AutomationHandle& application = automation_.ExcelApp();
     return application.isEmpty() ? nullptr : application.object()->input();
+}
+
+ReadingDocument* Delivery::readingDocument() const {
+    const AutomationHandle& application = automation_.ExcelApp();
+    return application.isEmpty() ? nullptr : application.object()->document();
 }
 
 SpreadsheetWindow* Delivery::spreadsheetWindow() const {

@@ -4,6 +4,7 @@
 #include "common/Exception.h"
 #include "delivery/AutomationServer.h"
 #include "delivery/ExcelAutomation.h"
+#include "delivery/ReadingDocument.h"
 #include "delivery/SpreadsheetInput.h"
 #include "delivery/SpreadsheetWindow.h"
 #include "delivery/WindowSystem.h"
@@ -14,8 +15,25 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelvara {
+
+// What of the reading on its way has reached the spreadsheet.
+struct ReadingProgress {
+    std::vector<std::string> values; // the reading's values, in order, without padding
+    std::size_t landed = 0;          // how many of them are in their cells
+
+    // "2 of 4 values (1.47, 0.41)", or "none of its 4 values".
+    std::string landedText() const;
+};
+
+// Thrown by Delivery::Advance() when the reading on its way stops for good: it has been
+// given up, and the message says what of it landed.
+class EReadingStopped : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // Result delivery as the window uses it: the Excel button, the last step of Start and
 // the ReadingDelivery that the capture engine hands its readings to. Owns the platform
@@ -31,6 +49,13 @@ namespace kelvara {
 // waits 500 ms, so that the spreadsheet can take the value written before it, and is then
 // posted to the spreadsheet's main window once that is ready (see SpreadsheetWindow).
 // While the spreadsheet answers a call as busy, the step waits instead of failing.
+//
+// Where the spreadsheet tells its documents apart (see ReadingDocument), a reading stays
+// with the document that took its first value: it waits while another document is in
+// front and stops once its document is closed. It also stops when the spreadsheet goes
+// away after some of its values: the rest would land wherever the next spreadsheet's
+// cursor stands. A reading never goes into a file that the refusal test names (the
+// program's own journal opened in the spreadsheet); it waits until another is in front.
 //
 // With Tab as the line end, the Left keys that follow a line end are not sent: readings
 // follow one another along the row instead of writing over each other.
@@ -53,6 +78,12 @@ public:
     void StartExcel() { automation_.StartExcel(); }
     // The last step of Start (see ExcelAutomation::Start).
     void Start() { automation_.Start(); }
+    // Now and then, from the window's tick: notices a spreadsheet that has gone away (see
+    // ExcelAutomation::CheckApplication) and collects ended processes. Never waits.
+    void CheckSpreadsheet() {
+        automation_.CheckApplication();
+        server_->reapEnded();
+    }
 
     // Queue a value for the active cell, a key of a move code (after its pause), one
     // key per move-code digit (no pauses; a character that is not a digit throws
@@ -67,7 +98,8 @@ public:
     // to wait before the next call (zero: as soon as possible), or nothing once the
     // queue is empty. A step that fails stays first, to be tried again after
     // kRetryInterval; its failure is thrown the first time and whenever its message
-    // changes, so that the operator hears once of each cause.
+    // changes, so that the operator hears once of each cause. A reading that cannot go on
+    // is given up and EReadingStopped thrown.
     std::optional<Wait> Advance();
     // Why the first step waits, for the operator ("a cell is being edited in the
     // spreadsheet"); empty when it does not wait for the spreadsheet.
@@ -75,8 +107,15 @@ public:
     // Whether the queue cannot move on by itself: its first step waits for the
     // spreadsheet or has failed.
     bool Stalled() const { return Delivering() && (!waitingFor_.empty() || failing_); }
-    // Drops the queued steps if the first one has failed: the reading is given up.
-    void DiscardFailedReading();
+    // Why the first step has failed, while it is tried again; empty otherwise.
+    const std::string& FailingWith() const { return failing_ ? lastFailure_ : kNoFailure; }
+    // Gives up the reading on its way, whatever its state, and says what of it had landed;
+    // nothing when no reading was on its way.
+    std::optional<ReadingProgress> DiscardReading();
+    // Files that no reading may go into, by their local path.
+    void RefuseFiles(std::function<bool(const std::string& file)> refused) {
+        refused_ = std::move(refused);
+    }
 
     const ExcelAutomation& automation() const { return automation_; }
 
@@ -109,9 +148,15 @@ private:
     std::optional<Wait> waitForReadyDocument(SpreadsheetInput& input, FrontWindow front);
     std::optional<Wait> waitForReadyWindow(SpreadsheetWindow& window);
     std::optional<Wait> waitFor(const std::string& reason);
+    std::optional<Wait> keepToReadingDocument(bool firstValue);
+    [[noreturn]] void stopReading(const std::string& message);
+    void endReading();
     Wait failed(const Exception& error);
     SpreadsheetInput* spreadsheetInput() const;
     SpreadsheetWindow* spreadsheetWindow() const;
+    ReadingDocument* readingDocument() const;
+
+    static const std::string kNoFailure;
 
     std::unique_ptr<AutomationServer> server_;
     std::unique_ptr<WindowSystem> windows_;
@@ -122,7 +167,10 @@ private:
     bool afterTabLineEnd_ = false;
     bool failing_ = false;
     std::string lastFailure_;
+    std::string lastCause_;
     std::string waitingFor_;
+    ReadingProgress progress_;
+    std::function<bool(const std::string&)> refused_;
 };
 
 } // namespace kelvara

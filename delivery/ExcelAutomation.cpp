@@ -34,12 +34,22 @@ void ExcelAutomation::NoteFailure(const std::exception& failure) {
     }
 }
 
+void ExcelAutomation::CheckApplication() {
+    if (toldGone_ || ExcelApp_.isEmpty() || !ExcelApp_.object()->applicationGone()) {
+        return;
+    }
+    toldGone_ = true;
+    view_.setStatusText("The spreadsheet has closed. Press Excel to launch it again.");
+    view_.setExcelEnabled(true);
+}
+
 void ExcelAutomation::StartExcel() {
     view_.setStatusText("Launching Excel...");
     call([this] {
         CreateObject(server_, "Excel.Application", ExcelApp_);
         PutProperty(ExcelApp_, "Visible", "True");
     });
+    toldGone_ = false;
     view_.setStatusText("Launched Excel.");
     view_.setExcelEnabled(false);
 }

@@ -44,6 +44,9 @@ public:
     // Takes note of a failure met on the way to the spreadsheet outside these
     // operations (its keys, its state): a lost spreadsheet enables the Excel button.
     void NoteFailure(const std::exception& failure);
+    // Looks, without a call, whether the spreadsheet has gone away since it was launched:
+    // then the status says so and the Excel button is enabled, once.
+    void CheckApplication();
 
     const AutomationHandle& ExcelApp() const { return ExcelApp_; }
     const AutomationHandle& Workbook() const { return Workbook_; }
@@ -59,6 +62,7 @@ private:
     AutomationHandle Workbook_;
     AutomationHandle Sheet_;
     AutomationHandle Cell_;
+    bool toldGone_ = false;
 };
 
 } // namespace kelvara

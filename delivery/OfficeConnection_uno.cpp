@@ -5,14 +5,18 @@
 #include "delivery/UnoError_uno.h"
 
 #include <com/sun/star/awt/Toolkit.hpp>
-#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XEventListener.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/implbase1.hxx>
 #include <rtl/bootstrap.hxx>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <system_error>
@@ -59,25 +63,44 @@ ChildProcess startOffice(const OfficeOptions& options) {
     }
 }
 
-// The office's context, or null while nothing listens on the pipe.
-Reference<css::uno::XComponentContext> tryConnect(const std::string& pipeName) {
-    auto resolver = css::bridge::UnoUrlResolver::create(localContext());
+// Notes when the connection's bridge is disposed: the office has closed or broken off.
+// Called on the bridge's own thread.
+class BridgeWatch : public cppu::WeakImplHelper1<css::lang::XEventListener> {
+public:
+    explicit BridgeWatch(std::shared_ptr<std::atomic<bool>> lost) : lost_(std::move(lost)) {}
+    void SAL_CALL disposing(const css::lang::EventObject&) override { *lost_ = true; }
+
+private:
+    std::shared_ptr<std::atomic<bool>> lost_;
+};
+
+// The office's context over a bridge of its own, whose end is watched; null while
+// nothing listens on the pipe.
+Reference<css::uno::XComponentContext> tryConnect(const std::string& pipeName,
+                                                  const std::shared_ptr<std::atomic<bool>>& lost) {
+    const Reference<css::uno::XComponentContext> local = localContext();
+    Reference<css::connection::XConnection> connection;
     try {
-        return Reference<css::uno::XComponentContext>(
-            resolver->resolve(
-                toOfficeString("uno:pipe,name=" + pipeName + ";urp;StarOffice.ComponentContext")),
-            UNO_QUERY_THROW);
+        connection = css::connection::Connector::create(local)->connect(
+            toOfficeString("pipe,name=" + pipeName));
     } catch (const css::connection::NoConnectException&) {
         return nullptr;
     }
+    const Reference<css::bridge::XBridge> bridge =
+        css::bridge::BridgeFactory::create(local)->createBridge("", "urp", connection, nullptr);
+    Reference<css::lang::XComponent>(bridge, UNO_QUERY_THROW)
+        ->addEventListener(new BridgeWatch(lost));
+    return Reference<css::uno::XComponentContext>(
+        bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
 }
 
 Reference<css::uno::XComponentContext> awaitOffice(const OfficeOptions& options,
-                                                   ChildProcess& office) {
+                                                   ChildProcess& office,
+                                                   const std::shared_ptr<std::atomic<bool>>& lost) {
     Clock::time_point deadline = Clock::now() + kConnectTimeout;
     bool handedOver = false;
     for (;;) {
-        if (auto context = tryConnect(options.pipeName); context.is()) {
+        if (auto context = tryConnect(options.pipeName, lost); context.is()) {
             return context;
         }
         if (!handedOver) {
@@ -120,15 +143,18 @@ void awaitSpreadsheet(const OfficeConnection& office) {
 
 } // namespace
 
-OfficeConnection::OfficeConnection(const Reference<css::uno::XComponentContext>& context)
+OfficeConnection::OfficeConnection(const Reference<css::uno::XComponentContext>& context,
+                                   std::shared_ptr<std::atomic<bool>> lost)
     : context_(context), desktop_(css::frame::Desktop::create(context)),
-      toolkit_(css::awt::Toolkit::create(context), UNO_QUERY_THROW) {}
+      toolkit_(css::awt::Toolkit::create(context), UNO_QUERY_THROW), lost_(std::move(lost)) {}
 
 std::shared_ptr<OfficeConnection> OfficeConnection::launch(const OfficeOptions& options,
                                                            std::vector<ChildProcess>& launched) {
     launched.push_back(startOffice(options));
+    auto lost = std::make_shared<std::atomic<bool>>(false);
     auto office = unoCall("connecting", [&] {
-        return std::make_shared<OfficeConnection>(awaitOffice(options, launched.back()));
+        return std::make_shared<OfficeConnection>(awaitOffice(options, launched.back(), lost),
+                                                  lost);
     });
     awaitSpreadsheet(*office);
     return office;

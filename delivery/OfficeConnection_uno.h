@@ -7,6 +7,7 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,12 +39,18 @@ public:
     // The office's own toolkit, which takes key events for the office's windows.
     const css::uno::Reference<css::awt::XToolkitExperimental>& toolkit() const { return toolkit_; }
 
-    explicit OfficeConnection(const css::uno::Reference<css::uno::XComponentContext>& context);
+    // Whether the connection has ended: the office closed, crashed or broke off.
+    bool lost() const { return lost_ && *lost_; }
+
+    // Over a connected context; `lost` is set when its connection ends.
+    explicit OfficeConnection(const css::uno::Reference<css::uno::XComponentContext>& context,
+                              std::shared_ptr<std::atomic<bool>> lost = {});
 
 private:
     css::uno::Reference<css::uno::XComponentContext> context_;
     css::uno::Reference<css::frame::XDesktop2> desktop_;
     css::uno::Reference<css::awt::XToolkitExperimental> toolkit_;
+    std::shared_ptr<std::atomic<bool>> lost_;
 };
 
 // The spreadsheet document in front. Throws EOleError when the document in front is

@@ -16,10 +16,15 @@ set(unoTypes
   com.sun.star.awt.XToolkitRobot
   com.sun.star.awt.XWindow
   com.sun.star.beans.NamedValue
-  com.sun.star.bridge.UnoUrlResolver
-  com.sun.star.bridge.XUnoUrlResolver
+  com.sun.star.bridge.BridgeFactory
+  com.sun.star.bridge.XBridge
+  com.sun.star.bridge.XBridgeFactory2
   com.sun.star.configuration.theDefaultProvider
+  com.sun.star.connection.Connector
   com.sun.star.connection.NoConnectException
+  com.sun.star.connection.XConnection
+  com.sun.star.container.XEnumeration
+  com.sun.star.container.XEnumerationAccess
   com.sun.star.container.XNameAccess
   com.sun.star.frame.Desktop
   com.sun.star.frame.FeatureStateEvent
@@ -31,6 +36,8 @@ set(unoTypes
   com.sun.star.frame.XModel
   com.sun.star.frame.XStatusListener
   com.sun.star.lang.DisposedException
+  com.sun.star.lang.XComponent
+  com.sun.star.lang.XEventListener
   com.sun.star.lang.XMultiServiceFactory
   com.sun.star.sheet.XSpreadsheet
   com.sun.star.sheet.XSpreadsheetDocument

@@ -8,6 +8,12 @@ inline constexpr char kEditingCell[] = "a cell is being edited in the spreadshee
 inline constexpr char kDialogOpen[] = "a dialog is open in the spreadsheet";
 inline constexpr char kBusy[] = "the spreadsheet is busy";
 inline constexpr char kNotReady[] = "the spreadsheet is not ready for input";
+inline constexpr char kDocumentBehind[] =
+    "the reading's document is not in front: bring it back to the front, or press Reset to "
+    "give up the reading";
+inline constexpr char kJournalInFront[] =
+    "the document in front is Kelvara's journal: bring a worksheet to the front (to look at "
+    "the journal, open it read-only)";
 } // namespace WaitReason
 
 } // namespace kelvara

@@ -4,6 +4,7 @@
 #include "capture/InstrumentModels.h"
 #include "capture/ReadingCodes.h"
 #include "common/Diagnostics.h"
+#include "delivery/WaitReason.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,13 @@ Calls operator+(Calls calls, const Calls& more) {
 }
 
 // A delivery over recording back ends with the spreadsheet launched. With `input`, the
-// spreadsheet takes keys through its own toolkit, as Calc does; otherwise through its
-// window, as Excel does.
+// spreadsheet takes keys through its own toolkit and tells its documents apart, as Calc
+// does; otherwise it takes them through its window, as Excel does.
 struct Fixture {
     CallLog log;
     RecordingInput input{log};
     RecordingWindow window{log};
+    RecordingDocument document;
     FrontWindow front = FrontWindow::Office;
     int enterKeyChoice = kLineEndEnter;
     ManualClock clock;
@@ -41,7 +43,8 @@ struct Fixture {
 
     explicit Fixture(bool withInput)
         : delivery(
-              std::make_unique<RecordingServer>(log, withInput ? &input : nullptr, &window),
+              std::make_unique<RecordingServer>(log, withInput ? &input : nullptr, &window,
+                                                withInput ? &document : nullptr),
               std::make_unique<RecordingWindowSystem>(log, &front),
               {[](const std::string&) {}, [](bool) {}}, [this] { return enterKeyChoice; },
               clock.clock()) {
@@ -256,7 +259,7 @@ TEST(DeliveryTest, AFailedStepIsRetriedAndReportedOncePerCause) {
     EXPECT_EQ(f.delivery.Advance(), Delivery::kRetryInterval);
     EXPECT_TRUE(f.delivery.Stalled());
     f.log.failures.clear();
-    f.log.failures["app#1 get ActiveCell"] = ResultCode::kDisconnected;
+    f.log.failures["app#1 get ActiveCell"] = ResultCode::kTypeMismatch;
     EXPECT_THROW(f.delivery.Advance(), EOleError); // a new cause
     EXPECT_EQ(f.delivery.Advance(), Delivery::kRetryInterval);
 
@@ -271,19 +274,167 @@ TEST(DeliveryTest, AFailedStepIsRetriedAndReportedOncePerCause) {
     EXPECT_EQ(f.log.calls, expected);
 }
 
-TEST(DeliveryTest, ResetGivesUpOnlyAReadingThatFailed) {
-    Fixture f(true);
+// A spreadsheet that has gone away is one cause, whatever call found it. Before any value
+// of the reading has landed, the reading waits for the next spreadsheet; after some have,
+// it stops there and says which landed: the rest would land wherever the next
+// spreadsheet's cursor stands.
+TEST(DeliveryTest, ASpreadsheetGoneStopsAReadingThatHadBegun) {
+    {
+        Fixture f(false);
+        DispatchReading(kThreeColours, kXRite3Color, kColorDirect, f.delivery);
+        f.log.failures["app#1 put Visible=True"] = ResultCode::kDisconnected;
+        EXPECT_THROW(f.delivery.Advance(), EOleError);
+        f.log.failures.clear();
+        f.log.failures["app#1 get ActiveCell"] = ResultCode::kServerUnavailable;
+        EXPECT_EQ(f.delivery.Advance(), Delivery::kRetryInterval) << "the same cause, told once";
+        EXPECT_TRUE(f.delivery.Delivering());
+        EXPECT_EQ(f.delivery.FailingWith(), "refused: app#1 put Visible=True");
+    }
+    Fixture f(false);
     DispatchReading(kThreeColours, kXRite3Color, kColorDirect, f.delivery);
-    f.input.states = {State::EditingCell};
-    f.delivery.Advance();
-    f.delivery.DiscardFailedReading();
-    EXPECT_TRUE(f.delivery.Delivering()) << "a reading that waits is kept";
-
-    f.log.failures["app#1 put Visible=True"] = ResultCode::kException;
-    EXPECT_THROW(f.delivery.Advance(), EOleError);
-    f.delivery.DiscardFailedReading();
+    deliverAll(f.delivery, f.clock, f.log, 1);
+    f.log.failures["app#1 get ActiveCell"] = ResultCode::kCallFailed;
+    f.clock.now += std::chrono::seconds(1);
+    try {
+        deliverAll(f.delivery, f.clock, f.log);
+        ADD_FAILURE() << "the reading went on";
+    } catch (const EReadingStopped& stopped) {
+        EXPECT_EQ(stopped.Message(),
+                  "The spreadsheet has closed or stopped answering after 1 of 3 values (1.45) of "
+                  "the reading had landed: the rest of it was not delivered. Press Excel to "
+                  "launch it again");
+    }
     EXPECT_FALSE(f.delivery.Delivering());
-    EXPECT_FALSE(f.delivery.Stalled());
+    EXPECT_EQ(f.delivery.FailingWith(), "");
+}
+
+// A reading stays with the document that took its first value: it waits while another
+// document is in front, and stops once its document is closed, saying what landed.
+TEST(DeliveryTest, AReadingStaysWithTheDocumentOfItsFirstValue) {
+    using DocumentState = ReadingDocument::State;
+    struct Case {
+        const char* what;
+        std::size_t looksBefore; // looks at the document (before each later step) before it moves
+        DocumentState state;
+        Calls calls;
+        const char* stopped; // the message, or null when the reading lands whole
+    };
+    const Calls rest = Calls{"press Right"} + put(3, "0.45") +
+                       Calls{"press Return", "press Left", "press Left", "beep"};
+    const Case cases[] = {
+        {"behind before a value", 1, DocumentState::Behind,
+         put(1, "1.45") + Calls{"press Right", "wait 100"} + put(2, "0.12") + rest, nullptr},
+        {"behind before a key", 0, DocumentState::Behind,
+         put(1, "1.45") + Calls{"wait 100", "press Right"} + put(2, "0.12") + rest, nullptr},
+        {"closed before a value", 1, DocumentState::Closed, put(1, "1.45") + Calls{"press Right"},
+         "The reading's document was closed after 1 of 3 values (1.45) had landed: the rest of "
+         "the reading was not delivered"},
+        {"closed before the line end", 4, DocumentState::Closed,
+         put(1, "1.45") + Calls{"press Right"} + put(2, "0.12") + Calls{"press Right"} +
+             put(3, "0.45"),
+         "The reading's document was closed after 3 of 3 values (1.45, 0.12, 0.45) had landed: "
+         "the rest of the reading was not delivered"},
+    };
+    for (const Case& c : cases) {
+        Fixture f(true);
+        f.document.states.assign(c.looksBefore, DocumentState::InFront);
+        f.document.states.push_back(c.state);
+        DispatchReading(kThreeColours, kXRite3Color, kColorDirect, f.delivery);
+        f.delivery.Beep();
+        if (c.stopped) {
+            try {
+                deliverAll(f.delivery, f.clock, f.log);
+                ADD_FAILURE() << c.what << ": the reading went on";
+            } catch (const EReadingStopped& stopped) {
+                EXPECT_EQ(stopped.Message(), c.stopped) << c.what;
+            }
+        } else {
+            deliverAll(f.delivery, f.clock, f.log);
+        }
+        EXPECT_FALSE(f.delivery.Delivering()) << c.what;
+        EXPECT_EQ(f.log.calls, c.calls) << c.what;
+        EXPECT_EQ(f.document.pins, 1) << c.what;
+        EXPECT_EQ(f.document.unpins, 1) << c.what;
+    }
+}
+
+// The program's own journal in front takes no reading: the reading waits, with the reason,
+// until another document is in front.
+TEST(DeliveryTest, AReadingNeverGoesIntoARefusedFile) {
+    Fixture f(true);
+    f.delivery.RefuseFiles(
+        [](const std::string& file) { return file == "journal/2026-12-16.csv"; });
+    f.document.file = "journal/2026-12-16.csv";
+    DispatchReading("   1.234", kMacbethRd918, kColorDirect, f.delivery);
+    f.delivery.Beep();
+    deliverAll(f.delivery, f.clock, f.log, 3);
+    EXPECT_EQ(f.log.calls, (Calls{"wait 100", "wait 100", "wait 100"}));
+    EXPECT_EQ(f.delivery.WaitingFor(), WaitReason::kJournalInFront);
+    EXPECT_EQ(f.document.pins, 0);
+
+    f.document.file = "press/run 12.ods";
+    f.log.calls.clear();
+    deliverAll(f.delivery, f.clock, f.log);
+    EXPECT_EQ(f.log.calls, (put(1, "1.234") + Calls{"press Return", "beep"}));
+    EXPECT_EQ(f.document.pins, 1);
+}
+
+// Reset gives up the reading on its way whatever holds it, and says what of it landed.
+TEST(DeliveryTest, ResetGivesUpTheReadingWhateverHoldsIt) {
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> hold;
+        std::size_t landed;
+    };
+    const Case cases[] = {
+        {"waiting before its first value",
+         [](Fixture& f) { f.input.states = {State::EditingCell}; }, 0},
+        {"failing at its second value",
+         [](Fixture& f) { f.log.failures["ActiveCell#2 put Value=0.12"] = ResultCode::kException; },
+         1},
+        {"failing, then waiting",
+         [](Fixture& f) {
+             f.log.failures["app#1 put Visible=True"] = ResultCode::kException;
+             EXPECT_THROW(f.delivery.Advance(), EOleError);
+             f.log.failures.clear();
+             f.input.states = {State::EditingCell};
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        Fixture f(true);
+        DispatchReading(kThreeColours, kXRite3Color, kColorDirect, f.delivery);
+        c.hold(f);
+        try {
+            f.delivery.Advance();
+        } catch (const EOleError&) {
+        }
+        ASSERT_TRUE(f.delivery.Stalled()) << c.what;
+        const auto given = f.delivery.DiscardReading();
+        ASSERT_TRUE(given) << c.what;
+        EXPECT_EQ(given->landed, c.landed) << c.what;
+        EXPECT_EQ(given->values, (std::vector<std::string>{"1.45", "0.12", "0.45"})) << c.what;
+        EXPECT_FALSE(f.delivery.Delivering()) << c.what;
+        EXPECT_EQ(f.delivery.WaitingFor(), "") << c.what;
+        EXPECT_EQ(f.delivery.FailingWith(), "") << c.what;
+    }
+    Fixture idle(true);
+    EXPECT_FALSE(idle.delivery.DiscardReading());
+}
+
+TEST(DeliveryTest, WhatLandedOfAReadingReadsAsTheOperatorSeesIt) {
+    struct Case {
+        ReadingProgress progress;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{{"1.45", "0.12", "0.45"}, 2}, "2 of 3 values (1.45, 0.12)"},
+        {{{"1.45", "0.12"}, 0}, "none of its 2 values"},
+        {{{"7.579"}, 1}, "1 of 1 value (7.579)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.progress.landedText(), c.text);
+    }
 }
 
 // Before Excel is launched there is no spreadsheet to ask: the value fails at its first
@@ -343,10 +494,12 @@ TEST(DeliveryTest, TheDiagnosticLogFollowsEachCallAndKey) {
     RecordedDiagnostics diagnostics;
     DispatchReading("   1.234", kMacbethRd918, kColorDirect, delivery);
     EXPECT_THROW(delivery.Advance(), EOleError);
+    const std::string failure =
+        "There is no spreadsheet object to ask for \"Visible\": launch Excel first";
     EXPECT_EQ(diagnostics.notes,
               (Calls{"delivery: put Visible = \"True\"",
-                     "delivery: put Visible = \"True\" failed: There is no spreadsheet object to "
-                     "ask for \"Visible\": launch Excel first"}));
+                     "delivery: put Visible = \"True\" failed: " + failure,
+                     "delivery: failed, tried again until it goes: " + failure}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "delivery/AutomationServer.h"
 #include "delivery/Delivery.h"
 #include "delivery/OleError.h"
+#include "delivery/ReadingDocument.h"
 #include "delivery/SpreadsheetInput.h"
 #include "delivery/SpreadsheetWindow.h"
 #include "delivery/WindowSystem.h"
@@ -88,11 +89,35 @@ struct RecordingWindow : SpreadsheetWindow {
     std::deque<State> states;
 };
 
+// A spreadsheet that tells its documents apart, as Calc does. The document in front has
+// the file `fileInFront`; pinned() answers from `states`, front first, then InFront.
+// Pins are counted, not logged, so that the log stays the calls that reach the cells.
+struct RecordingDocument : ReadingDocument {
+    std::string fileInFront() override { return file; }
+    void pin() override { ++pins; }
+    State pinned() override { return next(states); }
+    void unpin() override { ++unpins; }
+
+    static State next(std::deque<State>& answers) {
+        if (answers.empty()) {
+            return State::InFront;
+        }
+        const State answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::string file;
+    std::deque<State> states;
+    int pins = 0;
+    int unpins = 0;
+};
+
 class RecordingObject : public AutomationObject {
 public:
     RecordingObject(CallLog& log, std::string name, SpreadsheetInput* input = nullptr,
-                    SpreadsheetWindow* window = nullptr)
-        : log_(log), name_(std::move(name)), input_(input), window_(window) {}
+                    SpreadsheetWindow* window = nullptr, ReadingDocument* document = nullptr)
+        : log_(log), name_(std::move(name)), input_(input), window_(window), document_(document) {}
 
     AutomationHandle getProperty(const std::string& member) override {
         log_.record(name_ + " get " + member);
@@ -106,6 +131,7 @@ public:
     }
     SpreadsheetInput* input() override { return input_; }
     SpreadsheetWindow* window() override { return window_; }
+    ReadingDocument* document() override { return document_; }
     const std::string& name() const { return name_; }
 
 private:
@@ -113,20 +139,23 @@ private:
     std::string name_;
     SpreadsheetInput* input_;
     SpreadsheetWindow* window_;
+    ReadingDocument* document_;
 };
 
 // Creates application objects. With an `input`, they take keys through it, as Calc does;
 // otherwise through a window, as Excel does: `window`, or one of the server's own that is
-// always ready.
+// always ready. With a `document`, they tell their documents apart.
 class RecordingServer : public AutomationServer {
 public:
     explicit RecordingServer(CallLog& log, SpreadsheetInput* input = nullptr,
-                             SpreadsheetWindow* window = nullptr)
-        : log_(log), input_(input), ownWindow_(log), window_(window ? window : &ownWindow_) {}
+                             SpreadsheetWindow* window = nullptr,
+                             ReadingDocument* document = nullptr)
+        : log_(log), input_(input), ownWindow_(log), window_(window ? window : &ownWindow_),
+          document_(document) {}
     AutomationHandle createObject(const std::string& progId) override {
         log_.record("create " + progId);
-        return AutomationHandle(std::make_shared<RecordingObject>(log_, log_.newName("app"), input_,
-                                                                  input_ ? nullptr : window_));
+        return AutomationHandle(std::make_shared<RecordingObject>(
+            log_, log_.newName("app"), input_, input_ ? nullptr : window_, document_));
     }
 
 private:
@@ -134,6 +163,7 @@ private:
     SpreadsheetInput* input_;
     RecordingWindow ownWindow_;
     SpreadsheetWindow* window_;
+    ReadingDocument* document_;
 };
 
 class RecordingWindowSystem : public WindowSystem {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace kelvara {
+
+// The document that one reading goes into. The reading's first value pins the document
+// in front; its other values and its keys go to that document or nowhere: while another
+// document is in front the reading waits, and once the document is closed the reading
+// stops, so that no reading is ever split across two documents.
+class ReadingDocument {
+public:
+    enum class State { InFront, Behind, Closed };
+
+    virtual ~ReadingDocument() = default;
+
+    // The local file of the document in front, empty while it has none (never saved).
+    // Failures throw EOleError.
+    virtual std::string fileInFront() = 0;
+    // Pins the document in front for the reading on its way. Failures throw EOleError.
+    virtual void pin() = 0;
+    // Where the pinned document is now. Failures throw EOleError.
+    virtual State pinned() = 0;
+    // The reading has ended: values go to the document in front again.
+    virtual void unpin() = 0;
+};
+
+} // namespace kelvara
