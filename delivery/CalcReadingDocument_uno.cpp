@@ -38,8 +38,13 @@ ReadingDocument::State CalcReadingDocument::pinned() {
     if (!isOpen(pinned_)) {
         return State::Closed;
     }
-    // UNO references compare by the objects' identity.
-    return currentSpreadsheet(*office_) == pinned_ ? State::InFront : State::Behind;
+    // UNO references compare by the objects' identity. No document in front (the office
+    // between two windows, or showing its start centre) leaves the reading's behind.
+    const bool inFront = unoCall("looking for the document in front", [&] {
+        return Reference<css::frame::XModel>(office_->desktop()->getCurrentComponent(),
+                                             css::uno::UNO_QUERY) == pinned_;
+    });
+    return inFront ? State::InFront : State::Behind;
 }
 
 Reference<css::frame::XModel> CalcReadingDocument::target() const {

@@ -10,6 +10,8 @@
 #include "delivery/AutomationServer_uno.h"
 #include "delivery/Delivery.h"
 #include "delivery/OleError.h"
+#include "delivery/ReadingDocument.h"
+#include "delivery/WaitReason.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,19 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(new CalcEnvi
 
 class CalcDeliveryTest : public ::testing::Test {
 protected:
+    // Whether `condition` holds within a few seconds: the office shows what it was told
+    // a little later.
+    template <class Condition> static bool eventually(Condition&& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
     CalcSession& s = *session;
     Delivery& delivery = *session->delivery;
 
@@ -335,6 +350,53 @@ TEST_F(CalcDeliveryTest, AReadingWaitsWhileTheOfficeIsBusy) {
     }
 }
 
+// A reading's document is told apart from the office's other documents by identity:
+// in front, behind another, or closed.
+TEST_F(CalcDeliveryTest, TheReadingsDocumentIsFollowedBehindAndClosed) {
+    using State = ReadingDocument::State;
+    ReadingDocument& document = *delivery.automation().ExcelApp().object()->document();
+    s.calc({"new"});
+    document.pin();
+    EXPECT_EQ(document.pinned(), State::InFront);
+    s.calc({"other-to-front"});
+    EXPECT_TRUE(eventually([&] { return document.pinned() == State::Behind; }));
+    s.calc({"other-to-front"});
+    EXPECT_TRUE(eventually([&] { return document.pinned() == State::InFront; }));
+    s.calc({"close-front"});
+    EXPECT_TRUE(eventually([&] { return document.pinned() == State::Closed; }));
+    document.unpin();
+    EXPECT_EQ(document.pinned(), State::InFront);
+}
+
+// A document of the program's journal folder in front takes no reading: it waits, with
+// the reason, and lands in a worksheet once that is in front.
+TEST_F(CalcDeliveryTest, TheJournalInFrontTakesNoReading) {
+    const std::filesystem::path folder = s.profile + "-journal";
+    std::filesystem::create_directories(folder);
+    delivery.RefuseFiles([folder](const std::string& file) {
+        return std::filesystem::path(file).parent_path() == folder;
+    });
+    s.calc({"save-as", (folder / "2026-12-16.ods").string()});
+
+    delivery.PutCellValue("1.5");
+    delivery.SendKey(kMoveLineEnd);
+    for (int i = 0; i < 3; ++i) {
+        const auto wait = delivery.Advance();
+        ASSERT_TRUE(wait);
+        std::this_thread::sleep_for(*wait);
+    }
+    EXPECT_EQ(delivery.WaitingFor(), WaitReason::kJournalInFront);
+    EXPECT_EQ(s.calc({"cells", "A1"}), "A1 EMPTY\n");
+
+    s.calc({"new"});
+    ASSERT_TRUE(s.deliver());
+    EXPECT_EQ(s.calc({"cells", "A1:A2"}), "A1 NUMBER 1.5\nA2 EMPTY\n");
+    s.calc({"close-front"});
+    EXPECT_EQ(s.calc({"cells", "A1"}), "A1 EMPTY\n") << "the journal's document is untouched";
+    delivery.RefuseFiles({});
+    std::filesystem::remove_all(folder);
+}
+
 // An office without a spreadsheet: the value fails with a plain reason; Excel then
 // reaches the running office (the new soffice hands its request over and ends), which
 // opens a spreadsheet, and values flow again.
@@ -393,6 +455,14 @@ TEST_P(OfficeLossTest, TheReadingFailsOnceAndLandsAfterExcel) {
     GetParam().lose(s);
     s.endOffices();
     ASSERT_TRUE(s.server->runningProcessIds().empty());
+    // The Excel button comes back as the office goes, before any reading finds it gone.
+    s.excelEnabled.clear();
+    EXPECT_TRUE(eventually([&] {
+        delivery.CheckSpreadsheet();
+        return !s.excelEnabled.empty();
+    }));
+    EXPECT_EQ(s.excelEnabled, std::vector<bool>{true});
+    EXPECT_EQ(s.statusTexts.back(), "The spreadsheet has closed. Press Excel to launch it again.");
     s.excelEnabled.clear();
 
     reading("   2.222");

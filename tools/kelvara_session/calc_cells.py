@@ -9,6 +9,9 @@ Usage: PYTHONPATH=tools python3 -m kelvara_session.calc_cells PIPE COMMAND [ARG]
   hide         hides the window of the spreadsheet in front
   reset        empties the first sheet, shows it and puts the cell cursor on A1
   new          opens a second, empty spreadsheet in front of the first
+  save-as PATH saves the spreadsheet in front as PATH, which it then stands for
+  other-to-front
+               brings another open spreadsheet in front of the one in front
   type KEY...  presses and releases keys in the document in front through the office's
                own toolkit: a letter or digit, "Return", "Escape", "ctrl+1"
   close-front  closes the document in front without saving
@@ -22,6 +25,7 @@ import signal
 import sys
 import time
 
+import uno
 # Imports uno first, which makes com.sun.star importable.
 from .office import connect
 from com.sun.star.beans import PropertyValue  # noqa: E402
@@ -128,6 +132,26 @@ def type_keys(context, document, keys):
         time.sleep(0.05)
 
 
+def in_front(desktop, document):
+    """Returns once `document` is the office's current one, as readings find it."""
+    for _ in range(100):
+        if desktop.getCurrentComponent() == document:
+            return
+        time.sleep(0.05)
+    raise SystemExit("the document did not come to the front")
+
+
+def bring_other_to_front(desktop, front):
+    components = desktop.getComponents().createEnumeration()
+    while components.hasMoreElements():
+        document = components.nextElement()
+        if is_spreadsheet(document) and document != front:
+            document.getCurrentController().getFrame().activate()
+            in_front(desktop, document)
+            return
+    raise SystemExit("no other spreadsheet document is open")
+
+
 def close_documents(desktop):
     components = desktop.getComponents().createEnumeration()
     documents = []
@@ -158,7 +182,7 @@ def main():
         close_documents(desktop)
         return
     if command == "new":
-        desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, ())
+        in_front(desktop, desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, ()))
         return
     document = spreadsheet(desktop)
     if command == "cells":
@@ -176,6 +200,10 @@ def main():
         type_keys(context, document, sys.argv[3:])
     elif command == "close-front":
         document.close(True)
+    elif command == "save-as":
+        document.storeAsURL(uno.systemPathToFileUrl(sys.argv[3]), ())
+    elif command == "other-to-front":
+        bring_other_to_front(desktop, document)
     else:
         raise SystemExit("unknown command " + command)
 
