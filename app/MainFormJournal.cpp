@@ -6,6 +6,7 @@
 #include "app/ReadingJournal.h"
 
 #include "app/ExceptionDisplay.h"
+#include "delivery/CellContent.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -15,10 +16,27 @@
 
 namespace kelvara {
 
+namespace {
+
+// A value as the journal keeps it: without the line's padding, and a number with the
+// line's decimal point whatever the locale (the program writes a TC-6DS value with the
+// locale's mark), so that every row of the file reads alike.
+QString journalValue(const QString& value) {
+    const QString text = value.trimmed();
+    if (cellContentOf(text.toStdString()).kind != CellContent::Number)
+        return text;
+    return QString(text).replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+} // namespace
+
 JournalReading TMainForm::journalEntry(const QStringList& values) const {
     const int colour = RadioGroupColor->itemIndex();
+    QStringList kept;
+    for (const QString& value : values)
+        kept << journalValue(value);
     return {QDateTime::currentDateTime(), ComboBoxModel->currentText(),
-            colour >= 0 ? RadioGroupColor->button(colour)->text() : QString(), values};
+            colour >= 0 ? RadioGroupColor->button(colour)->text() : QString(), kept};
 }
 
 void TMainForm::journalReceived(const QStringList& values) {

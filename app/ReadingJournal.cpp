@@ -1,5 +1,7 @@
 #include "app/ReadingJournal.h"
 
+#include "delivery/CellContent.h"
+
 #include "app/DurableFile.h"
 
 #include <QDir>
@@ -21,9 +23,8 @@ QString isoTime(const QDateTime& time) {
 }
 
 // A spreadsheet opening the journal would take a field that begins with one of these as
-// a formula; a number such as -0.05 stays as it is.
+// a formula; a number such as -0.05 or +1,2 (either decimal mark) stays as it is.
 bool readAsFormula(const QString& text) {
-    static const QRegularExpression number(QStringLiteral("^[+-]\\s*[0-9.,]+$"));
     if (text.isEmpty())
         return false;
     switch (text.front().unicode()) {
@@ -34,7 +35,8 @@ bool readAsFormula(const QString& text) {
         return true;
     case '+':
     case '-':
-        return !number.match(text).hasMatch();
+        return cellContentOf(QString(text).replace(u',', u'.').toStdString()).kind !=
+               CellContent::Number;
     default:
         return false;
     }
