@@ -1,10 +1,15 @@
 #include "app/OperatorSettings.h"
 
+#include "app/DockingToolBar.h"
 #include "app/MainForm.h"
 #include "app/RadioGroup.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace kelvara {
 namespace {
@@ -61,6 +66,28 @@ void restoreLineSettings(TComThread& port, const QSettings& settings) {
         port.SetStopBits(static_cast<TStopBits>(*stop));
 }
 
+// Whether the caption of a floating bar at `place` lies on one of the screens there are
+// now, so that the operator can take hold of it.
+bool onAScreen(const QRect& place) {
+    const QRect caption(place.topLeft(), QSize(std::min(place.width(), 40), 16));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().intersects(caption))
+            return true;
+    }
+    return false;
+}
+
+// Every bar comes back usable: one the operator closed shows again (the window offers no
+// other way to bring it back), and one left floating where no screen is now docks again.
+void bringBarsBack(TMainForm& form) {
+    for (DockingToolBar* bar : form.findChildren<DockingToolBar*>()) {
+        if (bar->isFloating() && !onAScreen(bar->geometry()))
+            bar->setFloating(false);
+        if (bar->isHidden())
+            bar->setVisible(true);
+    }
+}
+
 } // namespace
 
 void saveOperatorSettings(const TMainForm& form, QSettings& settings,
@@ -112,6 +139,7 @@ void restoreOperatorSettings(TMainForm& form, QSettings& settings) {
     const QVariant state = settings.value(QStringLiteral("window/state"));
     if (state.typeId() == QMetaType::QByteArray)
         form.restoreState(state.toByteArray());
+    bringBarsBack(form);
 }
 
 } // namespace kelvara

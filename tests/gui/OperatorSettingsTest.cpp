@@ -1,11 +1,16 @@
-// The window's size, place and bars come back from the saved settings: a bar floating
-// where the operator left it, another docked at a side, a hidden one still hidden.
+// The window's size, place and bars come back from the saved settings, saved as the
+// program saves them (after its window has closed) and restored before the window
+// shows: a bar floating where the operator left it, another docked at a side. Every bar
+// comes back usable: one the operator closed shows again, and one left floating on a
+// screen that is gone docks again.
 #include "app/OperatorSettings.h"
 #include "ShownWindow.h"
 #include "app/DockTitleBar.h"
 #include "app/DockingToolBar.h"
 #include "app/MainForm.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,24 +29,36 @@ private slots:
             QVERIFY(form);
             form->resize(900, 400);
             form->addDockWidget(Qt::LeftDockWidgetArea, form->Toolbar);
-            form->ToolWindow972->setFloating(true);
-            form->ToolWindow972->move(form->ToolWindow972->pos() + QPoint(40, 30));
-            QTRY_VERIFY(form->ToolWindow972->titleBar()->floatingLook());
-            floatingPlace = form->ToolWindow972->geometry();
-            form->ToolWindow973->setFloating(true);
-            form->ToolWindow973->hide();
+            for (DockingToolBar* bar : {form->ToolWindow971, form->ToolWindow972,
+                                        form->ToolWindow973, form->ToolWindowSet}) {
+                bar->setFloating(true);
+                QTRY_VERIFY(bar->titleBar()->floatingLook());
+            }
+            form->ToolWindow971->move(form->ToolWindow971->pos() + QPoint(40, 30));
+            QTest::qWait(50);
+            floatingPlace = form->ToolWindow971->geometry();
+            form->ToolWindow973->close();
+            form->ToolWindowSet->move(-20000, -20000);
+            form->close();
             saveOperatorSettings(*form, settings);
         }
-        auto form = test::makeShownWindow<TMainForm>();
-        QVERIFY(form);
-        restoreOperatorSettings(*form, settings);
-        QTRY_COMPARE(form->size(), QSize(900, 400));
-        QCOMPARE(form->dockWidgetArea(form->Toolbar), Qt::LeftDockWidgetArea);
-        QVERIFY(form->ToolWindow972->isFloating());
-        QTRY_VERIFY(form->ToolWindow972->titleBar()->floatingLook());
-        QTRY_COMPARE(form->ToolWindow972->geometry(), floatingPlace);
-        QVERIFY(!form->ToolWindow973->isVisible());
-        QCOMPARE(form->dockWidgetArea(form->ToolWindow971), Qt::TopDockWidgetArea);
+        TMainForm form;
+        restoreOperatorSettings(form, settings);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(form.size(), QSize(900, 400));
+        QCOMPARE(form.dockWidgetArea(form.Toolbar), Qt::LeftDockWidgetArea);
+        for (DockingToolBar* bar : {form.ToolWindow971, form.ToolWindow972, form.ToolWindow973}) {
+            QVERIFY2(bar->isFloating(), qPrintable(bar->objectName()));
+            QTRY_VERIFY2(bar->isVisible(), qPrintable(bar->objectName()));
+            QTRY_VERIFY(bar->titleBar()->floatingLook());
+        }
+        QTRY_COMPARE(form.ToolWindow971->geometry(), floatingPlace);
+        // Left where no screen is: back where the operator can take hold of it.
+        QVERIFY(form.ToolWindowSet->isVisible());
+        const QPoint caption = form.ToolWindowSet->mapToGlobal(QPoint(8, 8));
+        QVERIFY2(QGuiApplication::screenAt(caption),
+                 qPrintable(QStringLiteral("caption at %1, %2").arg(caption.x()).arg(caption.y())));
     }
 };
 
