@@ -22,8 +22,8 @@
 namespace kelvara {
 namespace {
 
-const char kBanner[] = "Kelvara V.1.14 by the Kelvara developers, kelvara@example.invalid";
-const char kContactInfo[] = "info: kelvara@example.invalid";
+const char kBanner[] = "Kelvara V." KELVARA_VERSION " by " KELVARA_CREDIT ", " KELVARA_CONTACT;
+const char kContactInfo[] = "info: " KELVARA_CONTACT;
 
 // The client size at which the window opens: three dock rows (116), a 1-pixel log and
 // the status bar (17).

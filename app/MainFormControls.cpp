@@ -7,9 +7,11 @@
 #include "capture/InstrumentModels.h"
 #include "capture/ReadingCodes.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
+#include <QStyle>
 #include <QToolButton>
 
 namespace kelvara {
@@ -159,6 +161,11 @@ void TMainForm::createSettingsWindow() {
         makeTypableList(*lists[i]);
         (*lists[i])->addItems(place.items);
         (*lists[i])->setGeometry(QRect(place.listAt, QSize(place.width, kListHeight)));
+        // The drop-down shows whole entries ("X-Rite 504 Single") where the list is
+        // narrower than they are.
+        QAbstractItemView* entries = (*lists[i])->view();
+        entries->setMinimumWidth(entries->sizeHintForColumn(0) + 2 * entries->frameWidth() +
+                                 entries->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
     ToolWindowSet = new DockingToolBar("ToolWindowSet", "ToolWindowSet", panel, {}, this);
 }

@@ -1,6 +1,8 @@
 // Which device each of "Com 1" and "Com 2" stands for: the port menu on a right click of
 // the Com Port group, the buttons' tooltips, and why a port did not open.
+#include "app/ExceptionDisplay.h"
 #include "app/MainForm.h"
+#include "app/MessageBoxes.h"
 #include "app/RadioGroup.h"
 #include "app/ReadingJournal.h"
 
@@ -128,7 +130,11 @@ void TMainForm::showPictureMenu(const QPoint& where) {
     menu.setObjectName(QStringLiteral("PictureMenu"));
     QAction* open = menu.addAction(QStringLiteral("Open Journal Folder"), this, [this] {
         QDir().mkpath(journal_->folder());
-        QDesktopServices::openUrl(QUrl::fromLocalFile(journal_->folder()));
+        // Without a file manager to open it, the operator is told where it is.
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(journal_->folder())))
+            showMessageBox({QMessageBox::Information, QString::fromLatin1(kApplicationTitle),
+                            QStringLiteral("The journal of readings is in %1")
+                                .arg(QDir::toNativeSeparators(journal_->folder()))});
     });
     open->setEnabled(journal_ != nullptr);
     if (journal_)

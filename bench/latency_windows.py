@@ -3,8 +3,8 @@
 its window on a virtual display, the spreadsheet a program of its own as Excel is: from
 the last byte of a reading written to the pseudo-terminal on COM1 to the spreadsheet's
 cursor on the cell where the next reading starts, all values in their cells, for "Macbeth
-RD-918" readings (one value) and "X-Rite All" readings (four values). Each key waits its
-500 ms pause, so a one-value reading takes about 500 ms and a four-value one about 3.5 s.
+RD-918" readings (one value) and "X-Rite All" readings (four values). Each key waits the
+delivery's pause before keys first, so a four-value reading takes seven pauses and more.
 
 Usage: latency_windows.py KELVARA_EXE KELVARA_SIM TEST_SERVER_EXE WINE_PREFIX"""
 import sys

@@ -136,6 +136,11 @@ void ReadingCapture::append(const std::string& buffer, int modelIndex) {
     }
     // The cap dropped the watched line itself: watch the first line that remains,
     // which is what followed it.
+    Diagnostics::note(DiagnosticChannel::capture, [&] {
+        return "line " + std::to_string(lineIndex_) +
+               " dropped by the log's cap before it completed (" + std::to_string(removed) +
+               " lines dropped)";
+    });
     lineIndex_ = 0;
     failureReported_.reset();
 }

@@ -11,8 +11,9 @@ namespace kelvara {
 // How the Calc back end starts LibreOffice.
 struct CalcLaunchOptions {
     std::string program = "soffice";
-    // The private pipe that the office listens on and Kelvara connects to.
-    std::string pipeName = "kelvara";
+    // The private pipe that the office listens on and Kelvara connects to (officePipeName
+    // gives the one of the desktop session).
+    std::string pipeName;
     // A profile folder of its own instead of the user's; empty for the user's profile,
     // where an office that the user has open is reused.
     std::string profileDir;

@@ -15,7 +15,6 @@ namespace {
 
 using Wait = Delivery::Wait;
 
-constexpr Wait kPauseBeforeKey{500};
 // How often a busy spreadsheet is asked again whether it is ready.
 constexpr Wait kBusyPoll{100};
 // How long a key pressed in the document may take to show in its cursor, and how often
@@ -229,6 +228,8 @@ template <class Call> auto spreadsheetCall(ExcelAutomation& automation, Call&& c
     try {
         return call();
     } catch (const std::exception& error) {
+        Diagnostics::note(DiagnosticChannel::delivery,
+                          [&] { return std::string("the spreadsheet failed: ") + error.what(); });
         automation.NoteFailure(error);
         throw;
     }

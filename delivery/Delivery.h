@@ -46,7 +46,7 @@ public:
 // keys through its own toolkit (Calc), they go to the document whose cursor cell receives
 // the values, while no cell is being edited and no dialog is open; the document confirms
 // each key by its cursor, so no pause is needed. Otherwise (Excel) each key of SendKey
-// waits 500 ms, so that the spreadsheet can take the value written before it, and is then
+// waits kPauseBeforeKey, so that the spreadsheet can take the value written before it, and is then
 // posted to the spreadsheet's main window once that is ready (see SpreadsheetWindow).
 // While the spreadsheet answers a call as busy, the step waits instead of failing.
 //
@@ -66,6 +66,8 @@ public:
 
     // How long Advance() waits before it tries a failed step again.
     static constexpr Wait kRetryInterval{50};
+    // The pause before each key of SendKey posted to the spreadsheet's window.
+    static constexpr Wait kPauseBeforeKey{500};
 
     // Over the platform's back ends. `enterKeyChoice` gives the selected index of the
     // Enter Key group (0 Enter, 1 Tab) whenever a line end goes out.

@@ -19,7 +19,7 @@ namespace css = com::sun::star;
 // How to start LibreOffice and where it listens.
 struct OfficeOptions {
     std::string program = "soffice";
-    std::string pipeName = "kelvara";
+    std::string pipeName;
     std::vector<std::string> extraArguments; // for instance a private profile
 };
 

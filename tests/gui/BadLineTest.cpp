@@ -114,14 +114,13 @@ private slots:
         QCOMPARE(form_->statusText(), QStringLiteral("Skipped a line too short for X-Rite All."));
         QCOMPARE(cellsAndKeys(calls_), xRiteAllRow("1.11", "2.22", "3.33", "0.04") +
                                            xRiteAllRow("1.12", "2.23", "3.34", "0.05"));
-        QCOMPARE(journalRows(*folder_),
-                 (QStringList{
-                     "skipped: too short for X-Rite All,V1.1 C2.2 M3.3 Y4.4",
-                     "received,1.11,2.22,3.33,0.04",
-                     "delivered,1.11,2.22,3.33,0.04",
-                     "received,1.12,2.23,3.34,0.05",
-                     "delivered,1.12,2.23,3.34,0.05",
-                 }));
+        QCOMPARE(journalRows(*folder_), (QStringList{
+                                            "skipped: too short for X-Rite All,V1.1 C2.2 M3.3 Y4.4",
+                                            "received,1.11,2.22,3.33,0.04",
+                                            "delivered,1.11,2.22,3.33,0.04",
+                                            "received,1.12,2.23,3.34,0.05",
+                                            "delivered,1.12,2.23,3.34,0.05",
+                                        }));
         QCOMPARE(form_->Capture().ReadingsOnPage(), 2);
     }
 

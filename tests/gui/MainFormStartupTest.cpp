@@ -8,6 +8,7 @@
 #include "capture/InstrumentModels.h"
 #include "capture/ReadingCodes.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -188,14 +189,26 @@ private slots:
         QVERIFY(!com.HasReceiveThread());
     }
 
+    // Each list's drop-down is wide enough for its longest entry, also where the list
+    // itself is narrower.
+    void theDropDownsShowWholeEntries() {
+        for (QComboBox* list :
+             {form_->ComboBoxBaudRate, form_->ComboBoxDataBits, form_->ComboBoxStopBits,
+              form_->ComboBoxParity, form_->ComboBoxModel, form_->ComboBoxCrLf}) {
+            int widest = 0;
+            for (int i = 0; i < list->count(); ++i)
+                widest = std::max(widest,
+                                  list->view()->fontMetrics().horizontalAdvance(list->itemText(i)));
+            QVERIFY2(list->view()->minimumWidth() > widest, qPrintable(list->objectName()));
+        }
+    }
+
     void statusLogAndFieldsStartAsDescribed() {
-        QCOMPARE(form_->statusText(), QStringLiteral("info: kelvara@example.invalid"));
-        const std::string banner = "Kelvara V.1.14 by the Kelvara developers, "
-                                   "kelvara@example.invalid\r\n";
+        QCOMPARE(form_->statusText(), QStringLiteral("info: " KELVARA_CONTACT));
+        const std::string banner =
+            "Kelvara V." KELVARA_VERSION " by " KELVARA_CREDIT ", " KELVARA_CONTACT "\r\n";
         QCOMPARE(form_->Log().Text(), banner);
-        QCOMPARE(form_->Memo1->toPlainText(),
-                 QStringLiteral("Kelvara V.1.14 by the Kelvara developers, "
-                                "kelvara@example.invalid\n"));
+        QCOMPARE(form_->Memo1->toPlainText(), QString::fromStdString(banner).remove(u'\r'));
         QCOMPARE(form_->Capture().LineIndex(), 1);
         QVERIFY(form_->Capture().LastLine().empty());
         const ExcelAutomation& automation = form_->Automation();

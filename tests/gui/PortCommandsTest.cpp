@@ -20,8 +20,8 @@ using kelvara::test::MessageBoxRecorder;
 
 namespace {
 
-const QString kBannerLine = QStringLiteral("Kelvara V.1.14 by the Kelvara developers, "
-                                           "kelvara@example.invalid");
+const QString kBannerLine =
+    QStringLiteral("Kelvara V." KELVARA_VERSION " by " KELVARA_CREDIT ", " KELVARA_CONTACT);
 
 // The enabled states that Start and Stop change, in one comparable list:
 // Start, Stop, Com Port group, baud rate, data bits, stop bits, parity.
