@@ -179,8 +179,8 @@ private slots:
         QCOMPARE(journalRows(*folder_), (QStringList{
                                             "not delivered: no positions for Macbeth RD-914,D 1.45",
                                             "not delivered: no positions for Macbeth RD-914,D 1.50",
-                                            "received, 1.60",
-                                            "delivered, 1.60",
+                                            "received,1.60",
+                                            "delivered,1.60",
                                         }));
         QCOMPARE(form_->Capture().ReadingsOnPage(), 3);
     }

@@ -57,6 +57,8 @@ class ReadingOutcomeTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
+        // No box ever waits for an operator; the cases that expect one look at it.
+        boxes_ = std::make_unique<MessageBoxRecorder>();
         folder_ = std::make_unique<QTemporaryDir>();
         journal_ = std::make_unique<ReadingJournal>(folder_->path());
         input_ = std::make_unique<RecordingInput>(calls_);
@@ -71,6 +73,7 @@ private slots:
     }
     void cleanup() {
         form_.reset();
+        boxes_.reset();
         journal_.reset();
         folder_.reset();
         input_.reset();
@@ -111,6 +114,7 @@ private slots:
                  (QStringList{"received,1.11,2.22,3.33,0.04", outcome + ",1.11,2.22,3.33,0.04"}));
         QTest::qWait(200);
         QCOMPARE(form_->statusText(), status); // nothing waits any more
+        QCOMPARE(boxes_->boxes.size(), 0);
     }
 
     // Quit with a reading that waits asks first: No keeps the window and the reading,
@@ -124,7 +128,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(form_->statusText().startsWith(QStringLiteral("Waiting: ")),
                                  10000);
 
-        MessageBoxRecorder recorder;
+        MessageBoxRecorder& recorder = *boxes_;
         recorder.answer = false;
         QTest::mouseClick(form_->ToolbarButton2, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(recorder.boxes.size(), 1, 10000);
@@ -149,7 +153,7 @@ private slots:
     // the next reading lands whole.
     void aReadingWhoseDocumentClosesStopsAndTheNextLands() {
         document_.states = {DocumentState::Closed};
-        MessageBoxRecorder recorder;
+        MessageBoxRecorder& recorder = *boxes_;
         InstrumentLine line;
         QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
         line.send(kReading);
@@ -181,6 +185,7 @@ private slots:
         QVERIFY(std::find(calls_.calls.begin(), calls_.calls.end(),
                           "ActiveCell#1 put Value=1,535") != calls_.calls.end());
         QCOMPARE(journalRows(*folder_), (QStringList{"received,1.535", "delivered,1.535"}));
+        QCOMPARE(boxes_->boxes.size(), 0);
     }
 
     // A screen reader reads the status bar's message, not a fixed label.
@@ -193,6 +198,7 @@ private slots:
     }
 
 private:
+    std::unique_ptr<MessageBoxRecorder> boxes_;
     CallLog calls_;
     std::unique_ptr<RecordingInput> input_;
     RecordingDocument document_;
