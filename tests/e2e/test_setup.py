@@ -197,11 +197,15 @@ class SetupTest(unittest.TestCase):
                 self.start("--defaults", "--com1", line.device, *arguments, error_output=errors)
                 self.start_port()
                 os.write(line.master, b"   1.234\r\n")
-                # No spreadsheet was launched: the reading fails and says so.
+                # No spreadsheet was launched: the reading fails and says so, and Quit
+                # asks before it gives the reading up.
                 box = wait_for(self.window.message_boxes, 10, "the reading's message")[0]
                 self.window.dismiss(box)
                 self.window.click("Stop")
-                self.quit()
+                self.window.click("Quit")
+                question = wait_for(self.window.message_boxes, 10, "Quit's question")[0]
+                self.window.answer_yes(question)
+                self.assertEqual(self.window.process.wait(20), 0)
             with open(path) as errors:
                 logs.append(errors.read())
         verbose, quiet = logs

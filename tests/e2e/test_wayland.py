@@ -10,6 +10,7 @@ import sys
 import time
 import unittest
 
+from kelvara_session.processes import wait_for
 from kelvara_session.session import address, opened, wait_for_cells
 from kelvara_session.wayland import WaylandSession
 
@@ -54,7 +55,9 @@ class WaylandTest(unittest.TestCase):
     def test_a_cell_being_edited(self):
         self.session.office.type_keys("x", "y")
         values = self.measure(1)
-        time.sleep(1.5)
+        # The reason reaches a screen reader through the accessibility bus.
+        waiting = "Waiting: a cell is being edited in the spreadsheet"
+        wait_for(lambda: self.session.window.status() == waiting, 20, "the status: " + waiting)
         self.assertEqual(self.session.office.cells("A2:A2"), {"A2": None},
                          "the reading should wait while the cell is edited")
         self.session.office.type_keys("Return")  # "xy" into A1, the cursor to A2

@@ -75,6 +75,12 @@ class AccessibleWindow(ProgramWindow):
     def choose(self, radio):
         self._act("radio button", radio)
 
+    def status(self):
+        """The status bar's message, as a screen reader reads it."""
+        bar = pyatspi.findDescendant(self._application, lambda node: node is not None and
+                                     node.getRoleName() == "status bar")
+        return bar.name if bar is not None else None
+
     def start_port(self):
         self.click("Start")
         wait_for(lambda: _named(self._application, "push button", "Stop").getState()

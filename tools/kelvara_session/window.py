@@ -145,6 +145,12 @@ class KelvaraWindow(ProgramWindow):
         xdotool("mousemove", "--window", box, str(width - 50), str(height - 22), "click", "1")
         wait_for(lambda: box not in self.message_boxes(), 5, "the message box to close")
 
+    def answer_yes(self, box):
+        """Answers a question box with Yes, through its button's mnemonic."""
+        xdotool("windowactivate", "--sync", box)
+        xdotool("key", "--window", box, "alt+y")
+        wait_for(lambda: box not in self.message_boxes(), 5, "the question to close")
+
     def start_port(self):
         """Clicks Start and waits until Stop becomes clickable, as the operator sees the
         port open before measuring."""
