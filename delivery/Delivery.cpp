@@ -139,10 +139,7 @@ std::optional<Wait> Delivery::Advance() {
             return wait;
         }
         steps_.pop_front();
-        failing_ = false;
-        lastFailure_.clear();
-        lastCause_.clear();
-        waitingFor_.clear();
+        clearHold();
         if (steps_.empty()) {
             endReading();
         } else if (clock_() - start >= kFrame) {
@@ -161,15 +158,24 @@ void Delivery::endReading() {
     }
 }
 
-// The reading cannot go on in the document it began in: it is given up, and the
-// operator hears what of it landed.
-void Delivery::stopReading(const std::string& message) {
-    steps_.clear();
-    endReading();
+// Nothing holds the first step any more: it is done, or the reading was dropped.
+void Delivery::clearHold() {
     failing_ = false;
     lastFailure_.clear();
     lastCause_.clear();
     waitingFor_.clear();
+}
+
+void Delivery::dropReading() {
+    steps_.clear();
+    clearHold();
+    endReading();
+}
+
+// The reading cannot go on in the document it began in: it is given up, and the
+// operator hears what of it landed.
+void Delivery::stopReading(const std::string& message) {
+    dropReading();
     Diagnostics::note(DiagnosticChannel::delivery, [&] { return "reading stopped: " + message; });
     throw EReadingStopped(message);
 }
@@ -195,12 +201,7 @@ std::optional<ReadingProgress> Delivery::DiscardReading() {
         return std::nullopt;
     }
     ReadingProgress given = progress_;
-    steps_.clear();
-    endReading();
-    failing_ = false;
-    lastFailure_.clear();
-    lastCause_.clear();
-    waitingFor_.clear();
+    dropReading();
     Diagnostics::note(DiagnosticChannel::delivery,
                       [&] { return "reading given up after " + given.landedText(); });
     return given;

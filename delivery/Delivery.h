@@ -153,6 +153,8 @@ private:
     std::optional<Wait> keepToReadingDocument(bool firstValue);
     [[noreturn]] void stopReading(const std::string& message);
     void endReading();
+    void clearHold();
+    void dropReading();
     Wait failed(const Exception& error);
     SpreadsheetInput* spreadsheetInput() const;
     SpreadsheetWindow* spreadsheetWindow() const;

@@ -3,6 +3,7 @@
 // Macbeth RD-914, which have no cells. None of them holds up the readings after it, and
 // the journal keeps each one.
 #include "InstrumentLine.h"
+#include "JournalRows.h"
 #include "MessageBoxRecorder.h"
 #include "RecordedForm.h"
 #include "app/MainForm.h"
@@ -21,6 +22,7 @@
 
 using namespace kelvara;
 using kelvara::test::InstrumentLine;
+using kelvara::test::journalRows;
 using kelvara::test::MessageBoxRecorder;
 
 namespace {
@@ -61,23 +63,6 @@ QStringList xRiteAllRow(const QString& c, const QString& m, const QString& y, co
 
 int beeps(const CallLog& calls) {
     return static_cast<int>(std::count(calls.calls.begin(), calls.calls.end(), "beep"));
-}
-
-// The journal's rows, each as its outcome followed by its values; fields hold no comma
-// or quote in these tests.
-QStringList journalRows(const QTemporaryDir& folder) {
-    const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*.csv")});
-    if (files.size() != 1)
-        return {QStringLiteral("files: %1").arg(files.join(u' '))};
-    QFile file(folder.filePath(files.front()));
-    if (!file.open(QIODevice::ReadOnly))
-        return {file.errorString()};
-    QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-    rows.removeFirst(); // the header
-    rows.removeAll(QString());
-    for (QString& row : rows)
-        row = row.section(u',', 4);
-    return rows;
 }
 
 } // namespace

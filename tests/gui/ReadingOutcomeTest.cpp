@@ -4,6 +4,7 @@
 // pseudo-terminal, with a spreadsheet that takes keys through its own input and tells
 // its documents apart, as Calc does.
 #include "InstrumentLine.h"
+#include "JournalRows.h"
 #include "MessageBoxRecorder.h"
 #include "RecordingBackends.h"
 #include "app/MainForm.h"
@@ -26,6 +27,7 @@
 
 using namespace kelvara;
 using kelvara::test::InstrumentLine;
+using kelvara::test::journalRows;
 using kelvara::test::MessageBoxRecorder;
 
 namespace {
@@ -34,22 +36,6 @@ using State = SpreadsheetInput::State;
 using DocumentState = ReadingDocument::State;
 
 const QByteArray kReading = "V0.04 C1.11 M2.22 Y3.33 \r\n";
-
-// The journal's rows, each as its outcome followed by its values.
-QStringList journalRows(const QTemporaryDir& folder) {
-    const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*.csv")});
-    if (files.size() != 1)
-        return {QStringLiteral("files: %1").arg(files.join(u' '))};
-    QFile file(folder.filePath(files.front()));
-    if (!file.open(QIODevice::ReadOnly))
-        return {file.errorString()};
-    QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-    rows.removeFirst(); // the header
-    rows.removeAll(QString());
-    for (QString& row : rows)
-        row = row.section(u',', 4);
-    return rows;
-}
 
 } // namespace
 
