@@ -16,8 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace kelvara {
@@ -39,8 +42,14 @@ struct CalcSession {
     std::unique_ptr<Delivery> delivery;
 
     CalcSession() {
-        // The locale of the environment, as the window's toolkit takes it.
-        std::setlocale(LC_ALL, "");
+        // The locale of the environment, as the window's toolkit takes it. One that the
+        // system lacks would leave the program in the C locale, and the run would not be
+        // the one it is named for (the comma-decimal one).
+        if (!std::setlocale(LC_ALL, "")) {
+            const char* named = std::getenv("LC_ALL");
+            throw std::runtime_error(std::string("the locale ") + (named ? named : "of LANG") +
+                                     " is not installed (scripts/setup generates de_DE.UTF-8)");
+        }
         // Where the look into Calc is found, for the processes started below.
         setenv("PYTHONPATH", KELVARA_PYTHON_TOOLS, 1);
         char folder[] = "/tmp/kelvara-calc-XXXXXX";

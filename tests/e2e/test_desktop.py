@@ -17,9 +17,13 @@ CALC = "LibreOffice Calc$"
 
 
 def operator_types(*keys):
-    """Keys typed at the office's window in front, as the operator types them."""
+    """Keys typed at the office's window in front, as the operator types them; the caller
+    waits for what they do."""
     xdotool("key", "--delay", "50", *keys)
-    time.sleep(0.5)
+
+
+def dialog_shown():
+    return xdotool("search", "--onlyvisible", "--name", "^Format Cells$")
 
 
 def row_of(texts, row, first_column=0):
@@ -55,17 +59,18 @@ class DesktopTest(SessionTest):
         operator_types("ctrl+1")  # Format Cells
         try:
             # On a busy machine the dialog takes a while to open.
-            wait_for(lambda: xdotool("search", "--onlyvisible", "--name", "^Format Cells$"), 20,
-                     "the Format Cells dialog")
+            wait_for(dialog_shown, 20, "the Format Cells dialog")
             readings = self.measure()
             self.assertWaits("A1:D1")
         finally:
             operator_types("Escape")
+            wait_for(lambda: not dialog_shown(), 20, "the Format Cells dialog to close")
         self.assertRows(readings, 0, "A2", what="after the dialog")
 
     def test_a_cell_being_edited(self):
         change_instrument(self.session, "X-Rite All")
         operator_types("x", "y")
+        wait_for(self.session.office.editing, 20, "the cell A1 to be edited")
         readings = self.measure()
         self.assertWaits("B1:D2")
         operator_types("Return")  # the operator's text goes into A1, the cursor to A2

@@ -29,8 +29,10 @@ class OperatorTest(SessionTest):
         self.session.window.pick("Model", "Macbeth RD-918")
         line = self.session.connect_line()
         self.session.window.start_port()
-        os.write(line, b"D   1.")
-        time.sleep(0.5)  # the fragment is in the log
+        fragment = b"D   1."
+        received = self.session.bytes_received()
+        os.write(line, fragment)
+        self.session.wait_until_received(received + len(fragment))  # it is in the log
         self.session.window.click("Reset")
         self.session.spreadsheet_to_front()
         os.write(line, b"D   0.87\r\nD  -1.20\r\n")

@@ -260,7 +260,14 @@ class WindowsLayerTest(unittest.TestCase):
                 with open(report) as file:
                     text = file.read()
                 self.assertEqual(done.returncode, 0, text)
-                self.assertIn(", 0 failed,", text)
+                totals = re.search(r"^Totals: \d+ passed, (\d+) failed, (\d+) skipped", text,
+                                   re.MULTILINE)
+                self.assertIsNotNone(totals, text)
+                self.assertEqual(totals.group(1), "0", text)
+                # A function that skipped itself is counted as skipped, not as passed.
+                if totals.group(2) != "0":
+                    self.skipTest("%s: %s" % (test, " ".join(
+                        line for line in text.splitlines() if line.startswith("SKIP"))))
 
 
 if __name__ == "__main__":

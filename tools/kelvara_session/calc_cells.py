@@ -6,6 +6,8 @@ Usage: PYTHONPATH=tools python3 -m kelvara_session.calc_cells PIPE COMMAND [ARG]
                "D1 FORMULA =1+1"
   cursor       the address of the selected cell of the spreadsheet in front
   shown        "visible" or "hidden": the window of the spreadsheet in front
+  editing      "editing" while a cell of the spreadsheet in front is being edited, else
+               "ready"
   hide         hides the window of the spreadsheet in front
   reset        empties the first sheet, shows it and puts the cell cursor on A1
   new          opens a second, empty spreadsheet in front of the first
@@ -86,6 +88,36 @@ def print_cells(document, range_name):
                 print(name, kind)
             else:
                 print(name, kind, cell.getFormula() if kind == "FORMULA" else cell.getString())
+
+
+def editing(context, document):
+    """Whether a cell of the spreadsheet in front is being edited: the office disables its
+    Clone Formatting brush meanwhile, and says so to a listener as it is added."""
+    import unohelper
+    from com.sun.star.frame import XStatusListener
+    from com.sun.star.util import URL
+
+    class State(unohelper.Base, XStatusListener):
+        enabled = None
+
+        def statusChanged(self, event):
+            self.enabled = event.IsEnabled
+
+        def disposing(self, source):
+            pass
+
+    command = URL()
+    command.Complete = ".uno:FormatPaintbrush"
+    transformer = context.ServiceManager.createInstanceWithContext(
+        "com.sun.star.util.URLTransformer", context)
+    _, command = transformer.parseStrict(command)
+    dispatch = document.getCurrentController().getFrame().queryDispatch(command, "", 0)
+    if dispatch is None:
+        return False
+    state = State()
+    dispatch.addStatusListener(state, command)
+    dispatch.removeStatusListener(state, command)
+    return state.enabled is False
 
 
 def go_to(context, frame, address):
@@ -192,6 +224,8 @@ def main():
     elif command == "shown":
         window = document.getCurrentController().getFrame().getContainerWindow()
         print("visible" if window.isVisible() else "hidden")
+    elif command == "editing":
+        print("editing" if editing(context, document) else "ready")
     elif command == "hide":
         document.getCurrentController().getFrame().getContainerWindow().setVisible(False)
     elif command == "reset":

@@ -111,6 +111,10 @@ class Office:
     def cursor(self):
         return _calc_cells("cursor").strip()
 
+    def editing(self):
+        """Whether a cell of the spreadsheet in front is being edited."""
+        return _calc_cells("editing").strip() == "editing"
+
     def type_keys(self, *keys):
         """Keys typed into the spreadsheet in front through the office's own toolkit ("x",
         "Return", "ctrl+1"), where no tool of the window system reaches it (Wayland)."""

@@ -3,20 +3,47 @@ button launches, and instruments on pseudo-terminals. Everything started here is
 by close(), by process id."""
 import math
 import os
+import re
 import shutil
+import subprocess
+import sys
 import tempfile
+import threading
 import time
 
 from . import office
 from .desktop import VirtualDesktop
 from .journal import read_journal
-from .processes import Processes
+from .processes import Processes, wait_for
 from .simulator import Simulator, model_names
 from .window import KelvaraWindow, bring_to_front
 
 
 class SessionError(Exception):
     pass
+
+
+class SerialNotes:
+    """Kelvara's error output, passed on to the session's as it comes, but for the notes on
+    its serial line (kelvara.serial), of which it counts the bytes received. The port's
+    thread notes a block before it hands it to the window, and waits until the window has
+    taken it into the log."""
+
+    def __init__(self, stream):
+        self.received = 0
+        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
+
+    def _read(self, stream):
+        try:
+            for line in stream:
+                block = re.match(rb"kelvara\.serial: received (\d+) bytes", line)
+                if block:
+                    self.received += int(block.group(1))
+                elif not line.startswith(b"kelvara.serial: "):
+                    sys.stderr.buffer.write(line)
+                    sys.stderr.flush()
+        except (OSError, ValueError):
+            pass  # the stream was closed as the program ended
 
 
 class Session:
@@ -37,6 +64,7 @@ class Session:
         self.instrument = None
         self._seed = 0
         self._line = None
+        self._serial = None
 
     def open(self):
         """Starts the virtual desktop, a simulator on COM1 and Kelvara, then clicks Excel
@@ -61,8 +89,26 @@ class Session:
         return VirtualDesktop(self.processes).start()
 
     def _start_window(self, environment):
-        return KelvaraWindow(self.processes, self.kelvara_program, environment,
-                             model_names(self.simulator_program)).start()
+        # The notes of its serial line tell when it has read what the session wrote.
+        rules = "kelvara.serial.debug=true"
+        if environment.get("QT_LOGGING_RULES"):
+            rules = environment["QT_LOGGING_RULES"] + ";" + rules
+        window = KelvaraWindow(self.processes, self.kelvara_program,
+                               dict(environment, QT_LOGGING_RULES=rules),
+                               model_names(self.simulator_program),
+                               error_output=subprocess.PIPE).start()
+        self._serial = SerialNotes(window.process.stderr)
+        return window
+
+    def bytes_received(self):
+        """How many bytes Kelvara has read from its serial port so far."""
+        return self._serial.received
+
+    def wait_until_received(self, count, timeout=10):
+        """Waits until Kelvara has read `count` bytes in all from its serial port (as
+        bytes_received counts them): the bytes are then in the window's log."""
+        wait_for(lambda: self._serial.received >= count, timeout,
+                 "Kelvara to read %d bytes in all" % count)
 
     def connect_instrument(self, model):
         """Puts a simulator of the model on COM1, in place of what was there, each with
