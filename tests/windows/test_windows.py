@@ -141,6 +141,9 @@ class WindowsProgramTest(unittest.TestCase):
         every value in its own cell of the spreadsheet behind it."""
         session = self.session
         notepad = session.start_windows_program("notepad")
+        # Its window shows first: one that appears while a list of Kelvara's is open
+        # takes the focus and closes the list.
+        bring_to_front("Notepad")
         try:
             row = 2 * len(CASES) + 4  # the row after the busy cases'
             for model, count in (("X-Rite All", 3), ("Macbeth RD-918", 50)):
