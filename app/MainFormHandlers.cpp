@@ -108,7 +108,6 @@ void TMainForm::DeliverReadings() {
 void TMainForm::showStoppedReading(const std::string& message) {
     const QString text = QString::fromStdString(message);
     journalEnded(text);
-    showDeliveryWait();
     setStatusText(text);
 }
 
