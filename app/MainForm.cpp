@@ -70,8 +70,6 @@ TMainForm::TMainForm(DeliveryBackEnds backEnds, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
-    // ComThread1 is destroyed after this body, and keeps events flowing while it closes
-    // the port: no tick may reach a window that is half destroyed.
     Timer->stop();
     DeliveryTimer->stop();
     // A failure reported while the port closes goes to the exception display alone.

@@ -211,8 +211,6 @@ void TMainForm::ColorSelect() {}
 
 // Click of "Stop": closes the port. The status text stays as it is.
 void TMainForm::PortStop() {
-    // ComClose keeps events flowing while it waits for the receive thread: Stop is
-    // disabled first, so that a second click cannot begin a second close meanwhile.
     ToolbarButtonStop->setEnabled(false);
     ComThread1.ComClose();
     RadioGroupComport->setEnabled(true);

@@ -8,19 +8,16 @@
 
 namespace kelvara {
 
-// The receive thread's road to the main thread, over Qt's event loop. Create it on the
-// main thread: it lives there and runs the hand-offs there.
+// The road of the threads behind the window to the main thread, over Qt's event loop. Create it on
+// the main thread: it lives there and runs the hand-offs there.
 class QtMainThreadHost : public QObject, public MainThreadHost {
     Q_OBJECT
 public:
     QtMainThreadHost();
 
-    // Runs `work` in the main thread's event loop and waits for it; runs it directly
-    // when called on the main thread. An exception from `work` is raised again here.
-    void synchronize(const std::function<void()>& work) override;
-    // Handles pending events, then yields the processor for a moment so that a loop
-    // waiting for the receive thread does not spin.
-    void processMessages() override;
+    // Queues `work` in the main thread's event loop; work posted after the host is gone
+    // never runs.
+    void post(std::function<void()> work) override;
     void showInformation(const std::string& caption, const std::string& text) override;
     // Queues the message for the receive-failure handler, or for the exception display
     // when there is none, without waiting for the main thread.

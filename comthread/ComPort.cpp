@@ -27,20 +27,21 @@ void TComport::Resume() {
 }
 
 void TComport::Terminate() {
-    std::lock_guard<std::mutex> lock(holdMutex_);
+    std::lock_guard<std::mutex> lock(signals_->mutex);
     terminated_ = true;
-    holdChanged_.notify_all();
+    signals_->terminated = true;
+    signals_->changed.notify_all();
 }
 
 void TComport::Hold(bool held) {
-    std::lock_guard<std::mutex> lock(holdMutex_);
-    held_ = held;
-    holdChanged_.notify_all();
+    std::lock_guard<std::mutex> lock(signals_->mutex);
+    signals_->held = held;
+    signals_->changed.notify_all();
 }
 
 void TComport::WaitWhileHeld() {
-    std::unique_lock<std::mutex> lock(holdMutex_);
-    holdChanged_.wait(lock, [this] { return !held_ || terminated_; });
+    std::unique_lock<std::mutex> lock(signals_->mutex);
+    signals_->changed.wait(lock, [this] { return !signals_->held || signals_->terminated; });
 }
 
 void TComport::Execute() {
@@ -79,9 +80,40 @@ void TComport::ReadLoop() {
         StorePacket(ReceiveBuffer_.get(), static_cast<int>(result.count));
         if (Terminated())
             return;
-        // What the handler throws comes back here and ends the thread (Execute).
-        host_.synchronize([this] { DeliverPacket(); });
+        HandOverPacket();
     }
+}
+
+// Runs the handler on the main thread and waits for it, unless the thread is asked to end
+// first. What the handler throws comes back here and ends the thread (Execute).
+void TComport::HandOverPacket() {
+    std::shared_ptr<Signals> shared = signals_;
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        if (shared->terminated)
+            return;
+        shared->delivered = false;
+        shared->failure = nullptr;
+    }
+    host_.post([this, shared] {
+        // Terminate() runs on the main thread too: unless it has, this object is alive.
+        if (shared->terminated)
+            return;
+        std::exception_ptr failure;
+        try {
+            DeliverPacket();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->failure = failure;
+        shared->delivered = true;
+        shared->changed.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    shared->changed.wait(lock, [&] { return shared->delivered || shared->terminated; });
+    if (shared->failure)
+        std::rethrow_exception(shared->failure);
 }
 
 void TComport::StorePacket(const char* data, int count) {

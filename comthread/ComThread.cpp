@@ -110,20 +110,14 @@ void TComThread::SetupThread() {
 }
 
 void TComThread::ComClose() {
-    // A close reached again while this one handles events (a second Stop, the window
-    // closing) finds it busy and leaves everything to it.
-    if (!ReadThread_ || closing_)
+    if (!ReadThread_)
         return;
-    closing_ = true;
+    // Ending the thread also ends a hand-off that waits for this thread: a block not
+    // handed over yet is dropped with the port, and no handler runs after this.
     ReadThread_->Terminate();
     PortHandle_->wakeRead();
-    // The receive thread may be waiting for the main thread to take a block; handling
-    // events lets that hand-off return (it delivers nothing once terminated).
-    while (ReadThread_->Running())
-        host_.processMessages();
     ReadThread_.reset();
     PortHandle_.reset();
-    closing_ = false;
     Diagnostics::note(DiagnosticChannel::serial, [] { return std::string("port closed"); });
 }
 

@@ -86,7 +86,6 @@ private:
     std::string Device_;
     std::unique_ptr<TComport> ReadThread_;
     std::unique_ptr<SerialDevice> PortHandle_; // null when no device is open
-    bool closing_ = false;
 
     unsigned long PacketSize_ = 80;
     unsigned long Baud_ = 19200;

@@ -93,22 +93,22 @@ Delivery::Delivery(std::unique_ptr<AutomationServer> server, std::unique_ptr<Win
 }
 
 void Delivery::PutCellValue(const std::string& value) {
-    steps_.emplace_back(Step::Put, value);
+    steps_.emplace_back(PutStep{value});
     progress_.values.push_back(trimmed(value));
 }
 
 void Delivery::SendKey(int moveCode) {
-    steps_.emplace_back(Step::Key, std::string(), moveCode);
+    steps_.emplace_back(KeyStep{moveCode});
 }
 
 void Delivery::SendKeySequence(const std::string& keys) {
     for (char digit : keys) {
-        steps_.emplace_back(Step::Key, std::string(), StrToInt(std::string(1, digit)), false);
+        steps_.emplace_back(KeyStep{StrToInt(std::string(1, digit)), false});
     }
 }
 
 void Delivery::Beep() {
-    steps_.emplace_back(Step::Beep);
+    steps_.emplace_back(BeepStep{});
 }
 
 std::optional<Wait> Delivery::Advance() {
@@ -209,15 +209,13 @@ std::optional<ReadingProgress> Delivery::DiscardReading() {
 
 std::optional<Wait> Delivery::runFirstStep() {
     Step& step = steps_.front();
-    switch (step.kind) {
-    case Step::Put:
-        return put(step);
-    case Step::Key:
-        return key(step);
-    case Step::Beep:
-        windows_->beep();
-        return std::nullopt;
+    if (auto* value = std::get_if<PutStep>(&step)) {
+        return put(*value);
     }
+    if (auto* key = std::get_if<KeyStep>(&step)) {
+        return this->key(*key);
+    }
+    windows_->beep();
     return std::nullopt;
 }
 
@@ -238,7 +236,7 @@ template <class Call> auto spreadsheetCall(ExcelAutomation& automation, Call&& c
 
 } // namespace
 
-std::optional<Wait> Delivery::put(const Step& step) {
+std::optional<Wait> Delivery::put(const PutStep& step) {
     if (auto wait = keepToReadingDocument(progress_.landed == 0)) {
         return wait;
     }
@@ -287,7 +285,7 @@ std::optional<Wait> Delivery::keepToReadingDocument(bool firstValue) {
 
 // Keys go to the spreadsheet that takes the values, never to whatever window is in front:
 // through its own input where it has one, else posted to its main window after the pause.
-std::optional<Wait> Delivery::key(Step& step) {
+std::optional<Wait> Delivery::key(KeyStep& step) {
     resolve(step);
     if (step.key && progress_.landed > 0) {
         if (auto wait = keepToReadingDocument(false)) {
@@ -301,12 +299,13 @@ std::optional<Wait> Delivery::key(Step& step) {
         return pressKey(step, *input, windows_->windowInFront());
     }
     if (step.paused) {
-        if (!step.due) {
-            step.due = clock_() + kPauseBeforeKey;
+        std::optional<TimePoint>& due = step.posted.due;
+        if (!due) {
+            due = clock_() + kPauseBeforeKey;
         }
         const auto now = clock_();
-        if (now < *step.due) {
-            return std::chrono::ceil<Wait>(*step.due - now);
+        if (now < *due) {
+            return std::chrono::ceil<Wait>(*due - now);
         }
     }
     if (!step.key) {
@@ -330,30 +329,31 @@ std::optional<Wait> Delivery::key(Step& step) {
 // kKeyConfirmTimeout was dropped: the document is held by a dialog that the window
 // system could not see (another program is in front, or there is no window system to
 // ask). It is pressed again once the document is ready, never while it may still land.
-std::optional<Wait> Delivery::pressKey(Step& step, SpreadsheetInput& input, FrontWindow front) {
+std::optional<Wait> Delivery::pressKey(KeyStep& step, SpreadsheetInput& input, FrontWindow front) {
     using KeyState = SpreadsheetInput::KeyState;
-    if (step.pressedAt) {
+    PressedKeyTiming& pressed = step.pressed;
+    if (pressed.pressedAt) {
         if (spreadsheetCall(automation_, [&] { return input.lastKey(); }) == KeyState::Taken) {
             noteKey(*step.key, "taken by the document");
             return std::nullopt;
         }
-        if (clock_() - *step.pressedAt < kKeyConfirmTimeout) {
+        if (clock_() - *pressed.pressedAt < kKeyConfirmTimeout) {
             return kKeyConfirmPoll;
         }
-        step.pressedAt.reset();
-        step.dropped = true;
+        pressed.pressedAt.reset();
+        pressed.dropped = true;
         noteKey(*step.key, "not taken in time: pressed again once the document is ready");
         return waitFor(WaitReason::kDialogOpen);
     }
     if (auto wait = waitForReadyDocument(input, front)) {
         return wait;
     }
-    if (step.dropped &&
+    if (pressed.dropped &&
         spreadsheetCall(automation_, [&] { return input.lastKey(); }) == KeyState::Taken) {
         noteKey(*step.key, "taken by the document after all");
         return std::nullopt;
     }
-    step.pressedAt = clock_();
+    pressed.pressedAt = clock_();
     noteKey(*step.key, "pressed in the office's document");
     if (spreadsheetCall(automation_, [&] { return input.pressKey(*step.key); }) ==
         KeyState::Taken) {
@@ -364,7 +364,7 @@ std::optional<Wait> Delivery::pressKey(Step& step, SpreadsheetInput& input, Fron
 }
 
 // The key is chosen when the step begins: the Enter Key choice of that moment.
-void Delivery::resolve(Step& step) {
+void Delivery::resolve(KeyStep& step) {
     if (step.resolved) {
         return;
     }

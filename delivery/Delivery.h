@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace kelvara {
@@ -122,31 +123,43 @@ public:
     const ExcelAutomation& automation() const { return automation_; }
 
 private:
-    struct Step {
-        enum Kind { Put, Key, Beep };
-        explicit Step(Kind kind, std::string value = {}, int moveCode = 0, bool paused = true)
-            : kind(kind), value(std::move(value)), moveCode(moveCode), paused(paused) {}
+    using TimePoint = std::chrono::steady_clock::time_point;
 
-        Kind kind;
-        std::string value;  // Put
-        int moveCode = 0;   // Key
-        bool paused = true; // Key: waits its pause on the window system's road
-        // Key, once the step has begun: the key it sends (nothing for a code or choice
-        // that sends none), and when its pause ends.
+    // A value for the active cell.
+    struct PutStep {
+        std::string value;
+    };
+    // The timing of a key posted to the spreadsheet's window: when its pause ends.
+    struct PostedKeyTiming {
+        std::optional<TimePoint> due;
+    };
+    // The timing of a key pressed through the spreadsheet's own input: when it was
+    // pressed, while that press is not confirmed yet, and whether a press of it was never
+    // confirmed.
+    struct PressedKeyTiming {
+        std::optional<TimePoint> pressedAt;
+        bool dropped = false;
+    };
+    // A key of a move code. Once the step has begun, `key` is the key it sends (nothing for
+    // a code or choice that sends none).
+    struct KeyStep {
+        explicit KeyStep(int moveCode, bool paused = true) : moveCode(moveCode), paused(paused) {}
+
+        int moveCode;
+        bool paused; // waits its pause on the window's road
         bool resolved = false;
         std::optional<NavigationKey> key;
-        std::optional<std::chrono::steady_clock::time_point> due;
-        // Key, through the spreadsheet's own input: when it was pressed, while that
-        // press is not confirmed yet.
-        std::optional<std::chrono::steady_clock::time_point> pressedAt;
-        bool dropped = false; // a press of it was never confirmed
+        PostedKeyTiming posted;
+        PressedKeyTiming pressed;
     };
+    struct BeepStep {};
+    using Step = std::variant<PutStep, KeyStep, BeepStep>;
 
     std::optional<Wait> runFirstStep();
-    std::optional<Wait> put(const Step& step);
-    std::optional<Wait> key(Step& step);
-    std::optional<Wait> pressKey(Step& step, SpreadsheetInput& input, FrontWindow front);
-    void resolve(Step& step);
+    std::optional<Wait> put(const PutStep& step);
+    std::optional<Wait> key(KeyStep& step);
+    std::optional<Wait> pressKey(KeyStep& step, SpreadsheetInput& input, FrontWindow front);
+    void resolve(KeyStep& step);
     std::optional<Wait> waitForReadyDocument(SpreadsheetInput& input, FrontWindow front);
     std::optional<Wait> waitForReadyWindow(SpreadsheetWindow& window);
     std::optional<Wait> waitFor(const std::string& reason);

@@ -8,8 +8,9 @@
 #include <QThread>
 #include <QtTest>
 
-#include <atomic>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 using namespace kelvara;
 using kelvara::test::MessageBoxRecorder;
@@ -71,36 +72,32 @@ private slots:
         QCOMPARE(recorder.boxes[0].caption, QStringLiteral("Kelvara.exe"));
     }
 
-    void synchronizeRunsOnTheMainThreadAndWaits() {
-        QtMainThreadHost host;
-        QThread* ranOn = nullptr;
-        std::atomic<bool> returned{false};
-        std::unique_ptr<QThread> receiver(QThread::create([&] {
-            host.synchronize([&] { ranOn = QThread::currentThread(); });
-            returned = true;
+    // Work posted from another thread runs on the main thread, in order, once it handles
+    // its events; the poster does not wait; work still queued when the host goes never runs.
+    void postedWorkRunsOnTheMainThreadInOrder() {
+        std::vector<QThread*> ranOn;
+        std::vector<int> order;
+        auto host = std::make_unique<QtMainThreadHost>();
+        std::unique_ptr<QThread> poster(QThread::create([&] {
+            for (int i = 0; i < 3; ++i)
+                host->post([&, i] {
+                    ranOn.push_back(QThread::currentThread());
+                    order.push_back(i);
+                });
         }));
-        receiver->start();
-        QTRY_VERIFY_WITH_TIMEOUT(returned, 10000);
-        receiver->wait();
-        QCOMPARE(ranOn, QThread::currentThread());
-    }
+        poster->start();
+        poster->wait(); // returns although the main thread has not handled events
+        QVERIFY(order.empty());
+        QTRY_COMPARE_WITH_TIMEOUT(order.size(), std::size_t(3), 10000);
+        QCOMPARE(order, (std::vector<int>{0, 1, 2}));
+        for (QThread* thread : ranOn)
+            QCOMPARE(thread, QThread::currentThread());
 
-    void synchronizeRaisesTheFailureOnTheWaitingThread() {
-        QtMainThreadHost host;
-        std::string caught;
-        std::atomic<bool> returned{false};
-        std::unique_ptr<QThread> receiver(QThread::create([&] {
-            try {
-                host.synchronize([] { throw Exception("Handler failed"); });
-            } catch (const Exception& e) {
-                caught = e.what();
-            }
-            returned = true;
-        }));
-        receiver->start();
-        QTRY_VERIFY_WITH_TIMEOUT(returned, 10000);
-        receiver->wait();
-        QCOMPARE(caught, std::string("Handler failed"));
+        bool ranLate = false;
+        host->post([&] { ranLate = true; });
+        host.reset();
+        QCoreApplication::processEvents();
+        QVERIFY(!ranLate);
     }
 
     void receiveFailureIsShownOnceOnTheMainThread() {

@@ -167,30 +167,17 @@ TEST_F(ComThreadTest, WriteSendsTheBytesAndNothingForAnEmptyText) {
     EXPECT_EQ(line->receive(3), "*2\r");
 }
 
-TEST_F(ComThreadTest, CloseWhileABlockWaitsInTheHandOffDeliversNothing) {
+// The close handles no events while the receive thread waits for the main thread: the
+// block waiting is dropped, and the hand-off that runs afterwards delivers nothing.
+TEST_F(ComThreadTest, CloseWhileABlockWaitsInTheHandOffEndsItWithoutEvents) {
     openRecording();
     line->send("waiting");
     ASSERT_TRUE(host.waitForHandOff());
     com.ComClose();
+    EXPECT_FALSE(com.HasReceiveThread());
+    host.processMessages();
     EXPECT_TRUE(blocks.empty());
-    EXPECT_FALSE(com.HasReceiveThread());
     EXPECT_TRUE(host.failures().empty());
-}
-
-TEST_F(ComThreadTest, ASecondCloseDuringTheFirstTouchesNothing) {
-    openRecording();
-    // A block waiting in the hand-off keeps the first close handling events.
-    line->send("x");
-    ASSERT_TRUE(host.waitForHandOff());
-    int nestedCloses = 0;
-    host.onProcessMessages = [&] {
-        if (nestedCloses++ == 0)
-            com.ComClose();
-    };
-    com.ComClose();
-    host.onProcessMessages = nullptr;
-    EXPECT_GE(nestedCloses, 1);
-    EXPECT_FALSE(com.HasReceiveThread());
     openRecording(); // the port was released whole
 }
 

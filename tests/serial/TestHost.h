@@ -5,7 +5,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -14,44 +13,28 @@
 
 namespace kelvara::test {
 
-// A main thread for tests: hand-offs wait in a queue until the test thread handles
-// its "events" with processMessages() or pumpUntil(). What a hand-off throws goes back
-// to the thread that waits for it, as the window's host does.
+// A main thread for tests: posted work waits in a queue until the test thread handles
+// its "events" with processMessages() or pumpUntil().
 class TestHost : public MainThreadHost {
 public:
-    void synchronize(const std::function<void()>& work) override {
-        std::unique_lock<std::mutex> lock(mutex_);
-        Item item{&work, false, nullptr};
-        queue_.push_back(&item);
+    void post(std::function<void()> work) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(work));
         changed_.notify_all();
-        changed_.wait(lock, [&] { return item.done; });
-        if (item.failure)
-            std::rethrow_exception(item.failure);
     }
 
-    void processMessages() override {
+    void processMessages() {
         for (;;) {
-            Item* item = nullptr;
+            std::function<void()> work;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (queue_.empty())
                     break;
-                item = queue_.front();
+                work = std::move(queue_.front());
                 queue_.pop_front();
             }
-            std::exception_ptr failure;
-            try {
-                (*item->work)();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            std::lock_guard<std::mutex> lock(mutex_);
-            item->failure = failure;
-            item->done = true;
-            changed_.notify_all();
+            work();
         }
-        if (onProcessMessages)
-            onProcessMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
@@ -77,7 +60,7 @@ public:
         return true;
     }
 
-    // Waits, without handling events, until a hand-off is waiting.
+    // Waits, without handling events, until work is posted.
     bool waitForHandOff(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, limit, [&] { return !queue_.empty(); });
@@ -93,17 +76,11 @@ public:
         std::string text;
     };
     std::vector<Information> information;
-    std::function<void()> onProcessMessages;
 
 private:
-    struct Item {
-        const std::function<void()>* work;
-        bool done;
-        std::exception_ptr failure; // what `work` threw, for the waiting thread
-    };
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Item*> queue_;
+    std::deque<std::function<void()>> queue_;
     std::vector<std::string> failures_;
 };
 
