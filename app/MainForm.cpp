@@ -71,11 +71,10 @@ TMainForm::TMainForm(DeliveryBackEnds backEnds, QWidget* parent)
 
 TMainForm::~TMainForm() {
     Timer->stop();
-    DeliveryTimer->stop();
     // A failure reported while the port closes goes to the exception display alone.
     mainThread_.setReceiveFailureHandler(nullptr);
-    // The spreadsheet is never asked to quit; its handles are only released, before
-    // the port closes.
+    // The spreadsheet is never asked to quit; its handles are only released, on the
+    // delivery's thread, once the call it is in has returned, before the port closes.
     delivery_.reset();
 }
 
@@ -100,19 +99,26 @@ void TMainForm::createComponents() {
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(kTimerInterval);
     Timer->start();
-    DeliveryTimer = new QTimer(this);
-    DeliveryTimer->setObjectName(QStringLiteral("DeliveryTimer"));
-    DeliveryTimer->setSingleShot(true);
 }
 
 void TMainForm::createDelivery(DeliveryBackEnds backEnds) {
-    ExcelCommandView view{
-        [this](const std::string& text) { setStatusText(QString::fromStdString(text)); },
-        [this](bool enabled) { ToolbarButtonExcel->setEnabled(enabled); }};
-    delivery_ = std::make_unique<Delivery>(
-        std::move(backEnds.server), std::move(backEnds.windows), std::move(view),
-        [this] { return KeySelect->itemIndex(); }, std::move(backEnds.clock));
-    delivery_->RefuseFiles([this](const std::string& file) { return isJournalFile(file); });
+    DeliveryReports reports{
+        {[this](const std::string& text) { setStatusText(QString::fromStdString(text)); },
+         [this](bool enabled) { ToolbarButtonExcel->setEnabled(enabled); }},
+        [this](const std::string& message) { stepFailed(message); },
+        [](const std::string& message) { showException(message); },
+        [this] { showDeliveryWait(); },
+        [this](const ReadingEnd& end) { readingEnded(end); }};
+    auto ends = std::make_shared<DeliveryBackEnds>(std::move(backEnds));
+    delivery_ = std::make_unique<DeliveryThread>(
+        [ends](ExcelCommandView view, std::function<int()> enterKeyChoice) {
+            return std::make_unique<Delivery>(
+                ends->server ? std::move(ends->server) : makeAutomationServer(),
+                ends->windows ? std::move(ends->windows) : makeWindowSystem(), std::move(view),
+                std::move(enterKeyChoice), std::move(ends->clock));
+        },
+        std::move(reports),
+        [this](std::function<void()> work) { mainThread_.post(std::move(work)); });
 }
 
 void TMainForm::bindEvents() {
@@ -125,7 +131,6 @@ void TMainForm::bindEvents() {
     connect(RadioGroupComport, &RadioGroup::clicked, this, guarded([this] { ComChange(); }));
     connect(RadioGroupColor, &RadioGroup::clicked, this, guarded([this] { ColorSelect(); }));
     connect(Timer, &QTimer::timeout, this, guarded([this] { Timing(); }));
-    connect(DeliveryTimer, &QTimer::timeout, this, guarded([this] { DeliverReadings(); }));
     // Not guarded: the serial component carries a failure of its handler back to the
     // receive thread, which ends and reports it.
     ComThread1.OnPacketReceived = [this](TComThread* Sender, std::string& buffer) {

@@ -6,6 +6,7 @@
 #include "capture/ReadingCapture.h"
 #include "comthread/ComThread.h"
 #include "delivery/Delivery.h"
+#include "delivery/DeliveryThread.h"
 
 #include <QMainWindow>
 
@@ -35,11 +36,11 @@ class TMainForm : public QMainWindow {
     Q_OBJECT
 
 public:
-    // What values and keys go through: the platform's spreadsheet and window system,
-    // or stand-ins for tests.
+    // What values and keys go through: stand-ins for tests, or (where empty) the
+    // platform's spreadsheet and window system, made on the delivery thread.
     struct DeliveryBackEnds {
-        std::unique_ptr<AutomationServer> server = makeAutomationServer();
-        std::unique_ptr<WindowSystem> windows = makeWindowSystem();
+        std::unique_ptr<AutomationServer> server;
+        std::unique_ptr<WindowSystem> windows;
         Delivery::Clock clock;
     };
 
@@ -51,14 +52,16 @@ public:
     // port's receive thread reaches the main thread through the host and its handler
     // writes into the capture, so both outlive ComThread1, which closes the port when it
     // is destroyed; the delivery's automation handles are released before the port
-    // closes. The controls below are Qt's children, deleted after all of these.
+    // closes. The controls below are Qt's children, deleted after all of these. Every call
+    // to the spreadsheet runs on the delivery's own thread, which reports back through the
+    // host; the delivery is ended first, so that nothing it reports arrives afterwards.
 private:
     QtMainThreadHost mainThread_;
     ReadingCapture capture_;
 
 public:
     TComThread ComThread1;
-    std::unique_ptr<Delivery> delivery_;
+    std::unique_ptr<DeliveryThread> delivery_;
 
     // Row 0 of the top dock.
     DockingToolBar* Toolbar;
@@ -94,15 +97,11 @@ public:
     LogView* Memo1;
     QStatusBar* StatusBar;
     QTimer* Timer;
-    // Carries the readings handed to delivery into the spreadsheet, step by step, so
-    // that the window answers while they go.
-    QTimer* DeliveryTimer;
 
     // The handlers, bound to the events of the controls above.
     void PacketReceived(TComThread* Sender, std::string& buffer);
     void ReceiveFailed(const std::string& message);
     void Timing();
-    void DeliverReadings();
     void StartExcel();
     void Start();
     void ComChange();
@@ -125,8 +124,9 @@ public:
     // The reading capture: the log that Memo1 shows, LineIndex and LastLine.
     const ReadingCapture& Capture() const { return capture_; }
     const ReceivedLog& Log() const { return capture_.Log(); }
-    // The automation handles ExcelApp, Workbook, Sheet and Cell.
-    const ExcelAutomation& Automation() const { return delivery_->automation(); }
+    // The automation handles ExcelApp, Workbook, Sheet and Cell, once the delivery has
+    // done what it was given (for tests).
+    const ExcelAutomation& Automation() const { return delivery_->AutomationWhenIdle(); }
     // The 0-based position of the selected model, -1 when none is selected.
     int ModelIndex() const;
     QString statusText() const;
@@ -145,7 +145,8 @@ public:
 
     // Where completed readings are recorded with their outcome; none by default. Not
     // owned; it must outlive the window.
-    void setJournal(ReadingJournal* journal) { journal_ = journal; }
+    // No reading goes into a document opened from the journal's folder.
+    void setJournal(ReadingJournal* journal);
 
 protected:
     // The window offers no menu of its own: no list of bars to hide on a right click.
@@ -172,8 +173,11 @@ private:
     void setStatusText(const QString& text);
     void setSettingListsEnabled(bool enabled);
     void showCapture();
-    void scheduleDelivery();
     void showDeliveryWait();
+    void stepFailed(const std::string& message);
+    void readingEnded(const ReadingEnd& end);
+    void closeOnceDelivered();
+    void giveUpReadingAndQuit();
     void bindPortMenus();
     void showPortOutcome(int port);
     void askForOtherDevice(int port);
@@ -187,7 +191,6 @@ private:
     void journalDelivered();
     void journalEnded(const QString& outcome);
     void writeKeptJournalRows();
-    bool isJournalFile(const std::string& file) const;
     void showStoppedReading(const std::string& message);
     bool askToGiveUpReading();
     void reportJournalFailure();
@@ -195,6 +198,8 @@ private:
     // What the status bar said before it told the operator why a reading waits.
     std::optional<QString> statusBeforeWait_;
     bool closeWhenDelivered_ = false;
+    // The operator chose to quit and give up the reading on its way, and it is given up.
+    bool readingGivenUpForQuit_ = false;
     std::array<QString, 2> portDevices_;
     SerialPortLister serialPorts_ = systemSerialPorts;
     ReadingJournal* journal_ = nullptr;

@@ -35,13 +35,14 @@ void TMainForm::ReceiveFailed(const std::string& message) {
 // to the exception display once for each cause; the line is tried again every tick.
 void TMainForm::Timing() {
     writeKeptJournalRows();
-    delivery_->CheckSpreadsheet();
+    delivery_->SetEnterKeyChoice(KeySelect->itemIndex());
     ReadingRecorder reading(*delivery_);
     TickOutcome outcome = TickOutcome::Waiting;
     try {
         outcome = capture_.Timing(ModelIndex(), RadioGroupColor->itemIndex(), reading);
     } catch (...) {
         journalReceived(reading.values());
+        delivery_->SendReading();
         throw;
     }
     if (outcome == TickOutcome::Skipped)
@@ -50,8 +51,8 @@ void TMainForm::Timing() {
         journalReadingWithoutCells();
     else
         journalReceived(reading.values());
+    delivery_->SendReading();
     showCapture();
-    scheduleDelivery();
 }
 
 // A line that ended too short for the model was passed over: the status and the journal
@@ -75,34 +76,23 @@ void TMainForm::journalReadingWithoutCells() {
         QStringLiteral("%1: readings go to the journal, not to the spreadsheet.").arg(model));
 }
 
-// Timeout of DeliveryTimer: carries queued values and keys into the spreadsheet for
-// about one frame, then comes back when there is more to do. A failure is shown once per
-// cause; the failed step is tried again. A reading that stopped for good is shown with
+// A step of the reading on its way failed; it is tried again meanwhile. Shown once per
+// cause.
+void TMainForm::stepFailed(const std::string& message) {
+    journalFailure(QString::fromStdString(message));
+    showException(message);
+}
+
+// The reading on its way was delivered, or stopped for good: then the operator hears
 // what of it landed.
-void TMainForm::DeliverReadings() {
-    DeliveryTimer->start(static_cast<int>(Delivery::kRetryInterval.count()));
-    std::optional<Delivery::Wait> wait;
-    try {
-        wait = delivery_->Advance();
-    } catch (const EReadingStopped& stopped) {
-        DeliveryTimer->stop();
-        showStoppedReading(stopped.Message());
-        throw;
-    } catch (const Exception& failure) {
-        journalFailure(QString::fromStdString(failure.Message()));
-        showDeliveryWait();
-        throw;
+void TMainForm::readingEnded(const ReadingEnd& end) {
+    if (end.kind == ReadingEnd::Delivered) {
+        journalDelivered();
+    } else {
+        showStoppedReading(end.message);
+        showException(end.message);
     }
-    journalDelivered();
-    DeliveryTimer->stop();
-    if (wait) {
-        DeliveryTimer->start(static_cast<int>(wait->count()));
-    }
-    showDeliveryWait();
-    if (closeWhenDelivered_ && (!delivery_->Delivering() || delivery_->Stalled())) {
-        closeWhenDelivered_ = false;
-        close();
-    }
+    closeOnceDelivered();
 }
 
 void TMainForm::showStoppedReading(const std::string& message) {
@@ -111,9 +101,12 @@ void TMainForm::showStoppedReading(const std::string& message) {
     setStatusText(text);
 }
 
-void TMainForm::scheduleDelivery() {
-    if (delivery_->Delivering() && !DeliveryTimer->isActive()) {
-        DeliveryTimer->start(0);
+// A Quit that waits for the reading on its way closes the window once the reading is in,
+// or once it stalls (then the operator is asked).
+void TMainForm::closeOnceDelivered() {
+    if (closeWhenDelivered_ && (!delivery_->Delivering() || delivery_->Stalled())) {
+        closeWhenDelivered_ = false;
+        close();
     }
 }
 
@@ -139,26 +132,31 @@ void TMainForm::showDeliveryWait() {
         StatusBar->showMessage(*statusBeforeWait_);
         statusBeforeWait_.reset();
     }
+    closeOnceDelivered();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (delivery_->Delivering() && !delivery_->Stalled()) {
-        closeWhenDelivered_ = true;
-        event->ignore();
+    if (readingGivenUpForQuit_ || !delivery_->Delivering()) {
+        QMainWindow::closeEvent(event);
         return;
     }
-    if (delivery_->Delivering()) {
-        if (!askToGiveUpReading()) {
-            event->ignore();
-            return;
-        }
-        const auto given = delivery_->DiscardReading();
+    event->ignore();
+    if (!delivery_->Stalled()) {
+        closeWhenDelivered_ = true;
+    } else if (askToGiveUpReading()) {
+        giveUpReadingAndQuit();
+    }
+}
+
+void TMainForm::giveUpReadingAndQuit() {
+    delivery_->DiscardReading([this](const std::optional<ReadingProgress>& given) {
         journalEnded(given && given->landed
                          ? QStringLiteral("not delivered: the program was quit after %1")
                                .arg(QString::fromStdString(given->landedText()))
                          : QStringLiteral("not delivered: the program was quit"));
-    }
-    QMainWindow::closeEvent(event);
+        readingGivenUpForQuit_ = true;
+        close();
+    });
 }
 
 // A reading that waits for the spreadsheet, or fails, would be lost by quitting.
@@ -227,16 +225,17 @@ void TMainForm::Quit() {
 // way, whatever holds it. Where some of its values had landed, the operator is told
 // which: the cursor stays where they left it.
 void TMainForm::ResetButton() {
-    const auto given = delivery_->DiscardReading();
-    showDeliveryWait();
-    if (given && given->landed > 0) {
-        const QString landed = QString::fromStdString(given->landedText());
-        journalEnded(QStringLiteral("discarded after %1").arg(landed));
-        setStatusText(
-            QStringLiteral("Reading given up after %1: the cursor stays after them.").arg(landed));
-    } else {
-        journalEnded(QStringLiteral("discarded"));
-    }
+    delivery_->DiscardReading([this](const std::optional<ReadingProgress>& given) {
+        showDeliveryWait();
+        if (given && given->landed > 0) {
+            const QString landed = QString::fromStdString(given->landedText());
+            journalEnded(QStringLiteral("discarded after %1").arg(landed));
+            setStatusText(QStringLiteral("Reading given up after %1: the cursor stays after them.")
+                              .arg(landed));
+        } else {
+            journalEnded(QStringLiteral("discarded"));
+        }
+    });
     ResetCapture();
 }
 

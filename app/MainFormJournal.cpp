@@ -63,8 +63,6 @@ void TMainForm::journalFailure(const QString& message) {
 }
 
 void TMainForm::journalDelivered() {
-    if (!journalled_ || delivery_->Delivering())
-        return;
     journalEnded(QStringLiteral("delivered"));
 }
 
@@ -85,13 +83,16 @@ void TMainForm::writeKeptJournalRows() {
     }
 }
 
-// A document opened from the journal's folder is one of its files: readings never go
-// into it, since saving it would write over the journal.
-bool TMainForm::isJournalFile(const std::string& file) const {
-    if (!journal_ || file.empty())
-        return false;
-    const QString folder = QDir(journal_->folder()).canonicalPath();
-    return !folder.isEmpty() && QFileInfo(QString::fromStdString(file)).canonicalPath() == folder;
+void TMainForm::setJournal(ReadingJournal* journal) {
+    journal_ = journal;
+    // A document opened from the journal's folder is one of its files: saving it would
+    // write over the journal. Asked on the delivery's thread.
+    const QString folder = journal ? journal->folder() : QString();
+    delivery_->RefuseFiles([folder](const std::string& file) {
+        const QString canonical = QDir(folder).canonicalPath();
+        return !file.empty() && !canonical.isEmpty() &&
+               QFileInfo(QString::fromStdString(file)).canonicalPath() == canonical;
+    });
 }
 
 // Shown once the handler that wrote has returned: a box opened inside it would hold the

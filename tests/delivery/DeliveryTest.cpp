@@ -142,7 +142,7 @@ TEST(DeliveryTest, ABusyExcelHoldsTheReadingUntilItIsReady) {
         // The key's pause, then the wait for Excel: a window that is not ready holds the
         // key; a busy answer comes from the value's calls, after the key.
         EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(500)) << c.what;
-        f.clock.now += std::chrono::milliseconds(500);
+        f.clock.advance(std::chrono::milliseconds(500));
         EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(100)) << c.what;
         const bool keyWent = !f.log.failures.empty();
         EXPECT_EQ(f.log.calls.size() > 0 && f.log.calls.front() == "key Return", keyWent) << c.what;
@@ -232,10 +232,10 @@ TEST(DeliveryTest, AKeyThatNeverShowsIsPressedAgainAfterItsTimeout) {
     f.delivery.SendKey(kMoveRight);
 
     EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(2));
-    f.clock.now += std::chrono::milliseconds(500);
+    f.clock.advance(std::chrono::milliseconds(500));
     EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(2));
     EXPECT_EQ(f.log.calls, Calls{"press Right"});
-    f.clock.now += std::chrono::milliseconds(600);
+    f.clock.advance(std::chrono::milliseconds(600));
     EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(100));
     EXPECT_EQ(f.delivery.WaitingFor(), "a dialog is open in the spreadsheet");
 
@@ -294,7 +294,7 @@ TEST(DeliveryTest, ASpreadsheetGoneStopsAReadingThatHadBegun) {
     DispatchReading(kThreeColours, kXRite3Color, kColorDirect, f.delivery);
     deliverAll(f.delivery, f.clock, f.log, 1);
     f.log.failures["app#1 get ActiveCell"] = ResultCode::kCallFailed;
-    f.clock.now += std::chrono::seconds(1);
+    f.clock.advance(std::chrono::seconds(1));
     try {
         deliverAll(f.delivery, f.clock, f.log);
         ADD_FAILURE() << "the reading went on";

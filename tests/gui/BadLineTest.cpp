@@ -34,7 +34,7 @@ const QByteArray kSecondReading = "V0.05 C1.12 M2.23 Y3.34 \r\n";
 QStringList cellsAndKeys(const CallLog& calls) {
     const std::string put = " put Value=";
     QStringList entries;
-    for (const std::string& call : calls.calls) {
+    for (const std::string& call : calls.list()) {
         if (const auto at = call.find(put); at != std::string::npos)
             entries << QString::fromStdString(call.substr(at + put.size()));
         else if (call.rfind("key ", 0) == 0)
@@ -62,7 +62,7 @@ QStringList xRiteAllRow(const QString& c, const QString& m, const QString& y, co
 }
 
 int beeps(const CallLog& calls) {
-    return static_cast<int>(std::count(calls.calls.begin(), calls.calls.end(), "beep"));
+    return static_cast<int>(countOf(calls.list(), "beep"));
 }
 
 } // namespace
@@ -80,7 +80,7 @@ private slots:
         form_.reset();
         journal_.reset();
         folder_.reset();
-        calls_ = CallLog();
+        calls_.reset();
     }
 
     // A line one character short, ended: the watch never waits on it, and both readings
@@ -99,13 +99,15 @@ private slots:
         QCOMPARE(form_->statusText(), QStringLiteral("Skipped a line too short for X-Rite All."));
         QCOMPARE(cellsAndKeys(calls_), xRiteAllRow("1.11", "2.22", "3.33", "0.04") +
                                            xRiteAllRow("1.12", "2.23", "3.34", "0.05"));
-        QCOMPARE(journalRows(*folder_), (QStringList{
-                                            "skipped: too short for X-Rite All,V1.1 C2.2 M3.3 Y4.4",
-                                            "received,1.11,2.22,3.33,0.04",
-                                            "delivered,1.11,2.22,3.33,0.04",
-                                            "received,1.12,2.23,3.34,0.05",
-                                            "delivered,1.12,2.23,3.34,0.05",
-                                        }));
+        QTRY_COMPARE_WITH_TIMEOUT(journalRows(*folder_),
+                                  (QStringList{
+                                      "skipped: too short for X-Rite All,V1.1 C2.2 M3.3 Y4.4",
+                                      "received,1.11,2.22,3.33,0.04",
+                                      "delivered,1.11,2.22,3.33,0.04",
+                                      "received,1.12,2.23,3.34,0.05",
+                                      "delivered,1.12,2.23,3.34,0.05",
+                                  }),
+                                  10000);
         QCOMPARE(form_->Capture().ReadingsOnPage(), 2);
     }
 
@@ -132,11 +134,13 @@ private slots:
         QTest::qWait(200); // nothing more comes
 
         QCOMPARE(cellsAndKeys(calls_), xRiteAllRow("1.11", "2.22", "3.33", "0.04"));
-        QCOMPARE(journalRows(*folder_), (QStringList{
-                                            "skipped: too short for X-Rite All,V4.11 C1.",
-                                            "received,1.11,2.22,3.33,0.04",
-                                            "delivered,1.11,2.22,3.33,0.04",
-                                        }));
+        QTRY_COMPARE_WITH_TIMEOUT(journalRows(*folder_),
+                                  (QStringList{
+                                      "skipped: too short for X-Rite All,V4.11 C1.",
+                                      "received,1.11,2.22,3.33,0.04",
+                                      "delivered,1.11,2.22,3.33,0.04",
+                                  }),
+                                  10000);
     }
 
     // The Macbeth RD-914's readings go to the journal alone, which the operator hears once;
@@ -161,12 +165,14 @@ private slots:
         line.send("D   1.60\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(beeps(calls_), 3, 10000);
         QCOMPARE(cellsAndKeys(calls_), (QStringList{"beep", "beep", " 1.60", "Return", "beep"}));
-        QCOMPARE(journalRows(*folder_), (QStringList{
-                                            "not delivered: no positions for Macbeth RD-914,D 1.45",
-                                            "not delivered: no positions for Macbeth RD-914,D 1.50",
-                                            "received,1.60",
-                                            "delivered,1.60",
-                                        }));
+        QTRY_COMPARE_WITH_TIMEOUT(journalRows(*folder_),
+                                  (QStringList{
+                                      "not delivered: no positions for Macbeth RD-914,D 1.45",
+                                      "not delivered: no positions for Macbeth RD-914,D 1.50",
+                                      "received,1.60",
+                                      "delivered,1.60",
+                                  }),
+                                  10000);
         QCOMPARE(form_->Capture().ReadingsOnPage(), 3);
     }
 

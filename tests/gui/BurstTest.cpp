@@ -28,7 +28,7 @@ constexpr int kReadings = 25;
 std::vector<std::string> cellValues(const CallLog& calls) {
     const std::string put = " put Value=";
     std::vector<std::string> values;
-    for (const std::string& call : calls.calls) {
+    for (const std::string& call : calls.list()) {
         if (const auto at = call.find(put); at != std::string::npos)
             values.push_back(call.substr(at + put.size()));
     }
@@ -36,7 +36,7 @@ std::vector<std::string> cellValues(const CallLog& calls) {
 }
 
 int beeps(const CallLog& calls) {
-    return static_cast<int>(std::count(calls.calls.begin(), calls.calls.end(), "beep"));
+    return static_cast<int>(countOf(calls.list(), "beep"));
 }
 
 // An instrument sending more than a pseudo-terminal holds: the writes wait on a thread

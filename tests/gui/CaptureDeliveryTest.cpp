@@ -40,20 +40,21 @@ private slots:
     void init() { QVERIFY(kelvara::test::showRecordedForm(form_, calls_)); }
     void cleanup() {
         form_.reset();
-        calls_ = CallLog();
+        calls_.reset();
     }
 
     void aReadingFromTheLineLandsInTheActiveCell() {
         InstrumentLine line;
         QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
         QCOMPARE(form_->statusText(), QStringLiteral("Port Open..."));
-        calls_.calls.clear();
+        kelvara::test::settle(*form_);
+        calls_.clear();
 
         line.send(QByteArray("D   1.45\r\n")); // a Macbeth RD-918, the model selected at start
-        QTRY_VERIFY_WITH_TIMEOUT(contains(calls_.calls, "beep"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(contains(calls_.list(), "beep"), 10000);
         const Calls expected = {"app#1 put Visible=True", "app#1 get ActiveCell",
                                 "ActiveCell#1 put Value= 1.45", "key Return", "beep"};
-        QCOMPARE(calls_.calls, expected);
+        QCOMPARE(calls_.list(), expected);
         QCOMPARE(form_->Capture().LastLine(), std::string("D   1.45"));
         QCOMPARE(form_->Capture().LineIndex(), 2);
     }
@@ -70,10 +71,10 @@ private slots:
         QCOMPARE(form.statusText(), QStringLiteral("Port Open..."));
         QVERIFY(form.ComThread1.HasReceiveThread());
         QVERIFY(!form.ToolbarButtonStart->isEnabled());
-        QCOMPARE(recorder.boxes.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.boxes.size(), 1, 10000);
         QCOMPARE(recorder.boxes[0].caption, QStringLiteral("Kelvara.exe"));
         QVERIFY(form.Automation().Workbook().isEmpty());
-        QVERIFY(calls.calls.empty());
+        QVERIFY(calls.list().empty());
     }
 
     // The reading waits at its failed step, and the next one waits behind it; the beep
@@ -82,19 +83,19 @@ private slots:
         InstrumentLine line;
         QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
         MessageBoxRecorder recorder;
-        calls_.calls.clear();
-        calls_.failures["app#1 put Visible=True"] = ResultCode::kException;
+        kelvara::test::settle(*form_);
+        calls_.clear();
+        calls_.fail("app#1 put Visible=True", ResultCode::kException);
         line.send(QByteArray("D   1.45\r\nD   1.50\r\n"));
         QTRY_COMPARE_WITH_TIMEOUT(recorder.boxes.size(), 1, 10000);
         QTest::qWait(300); // the failed step is tried again meanwhile
         QCOMPARE(recorder.boxes.size(), 1);
         QCOMPARE(form_->Capture().LineIndex(), 2);
-        QVERIFY(!contains(calls_.calls, "beep"));
+        QVERIFY(!contains(calls_.list(), "beep"));
 
-        calls_.failures.clear();
+        calls_.clearFailures();
         QTRY_COMPARE_WITH_TIMEOUT(form_->Capture().LineIndex(), 3, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(std::count(calls_.calls.begin(), calls_.calls.end(), "beep"),
-                                  std::ptrdiff_t(2), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(countOf(calls_.list(), "beep"), std::ptrdiff_t(2), 10000);
         const Calls expected = {"app#1 put Visible=True",
                                 "app#1 get ActiveCell",
                                 "ActiveCell#1 put Value= 1.45",
@@ -105,7 +106,7 @@ private slots:
                                 "ActiveCell#2 put Value= 1.50",
                                 "key Return",
                                 "beep"};
-        QCOMPARE(joined(calls_.calls), joined(expected));
+        QCOMPARE(joined(calls_.list()), joined(expected));
     }
 
     // Quit while a reading is on its way (its key waits its pause on a clock that stands
@@ -122,17 +123,17 @@ private slots:
         form.show();
         QTest::mouseClick(form.ToolbarButtonStart, Qt::LeftButton);
         line.send(QByteArray("D   1.45\r\n"));
-        QTRY_VERIFY_WITH_TIMEOUT(contains(calls.calls, "ActiveCell#1 put Value= 1.45"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(contains(calls.list(), "ActiveCell#1 put Value= 1.45"), 10000);
 
         QTest::mouseClick(form.ToolbarButton2, Qt::LeftButton);
         QTest::qWait(200);
         QVERIFY(form.isVisible());
-        QVERIFY(!contains(calls.calls, "key Return"));
+        QVERIFY(!contains(calls.list(), "key Return"));
 
-        clock.now += std::chrono::seconds(1);
+        clock.advance(std::chrono::seconds(1));
         QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 10000);
-        QVERIFY(contains(calls.calls, "key Return"));
-        QVERIFY(contains(calls.calls, "beep"));
+        QVERIFY(contains(calls.list(), "key Return"));
+        QVERIFY(contains(calls.list(), "beep"));
     }
 
     void resetStartsANewPage() {

@@ -6,6 +6,7 @@
 #include "InstrumentLine.h"
 #include "JournalRows.h"
 #include "MessageBoxRecorder.h"
+#include "RecordedForm.h"
 #include "RecordingBackends.h"
 #include "app/MainForm.h"
 #include "app/ReadingJournal.h"
@@ -54,8 +55,9 @@ private slots:
         form_ = std::make_unique<TMainForm>(std::move(backEnds));
         form_->setJournal(journal_.get());
         form_->StartExcel();
+        kelvara::test::settle(*form_);
         form_->ComboBoxModel->setCurrentIndex(kXRiteAll);
-        calls_.calls.clear();
+        calls_.clear();
     }
     void cleanup() {
         form_.reset();
@@ -64,7 +66,7 @@ private slots:
         folder_.reset();
         input_.reset();
         document_ = RecordingDocument();
-        calls_ = CallLog();
+        calls_.reset();
         std::setlocale(LC_ALL, "C");
     }
 
@@ -95,9 +97,10 @@ private slots:
                                  10000);
 
         QTest::mouseClick(form_->ToolbarButtonReset, Qt::LeftButton);
-        QCOMPARE(form_->statusText(), status);
-        QCOMPARE(journalRows(*folder_),
-                 (QStringList{"received,1.11,2.22,3.33,0.04", outcome + ",1.11,2.22,3.33,0.04"}));
+        QTRY_COMPARE_WITH_TIMEOUT(form_->statusText(), status, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            journalRows(*folder_),
+            (QStringList{"received,1.11,2.22,3.33,0.04", outcome + ",1.11,2.22,3.33,0.04"}), 10000);
         QTest::qWait(200);
         QCOMPARE(form_->statusText(), status); // nothing waits any more
         QCOMPARE(boxes_->boxes.size(), 0);
@@ -129,9 +132,11 @@ private slots:
         recorder.answer = true;
         QTest::mouseClick(form_->ToolbarButton2, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), 10000);
-        QCOMPARE(journalRows(*folder_),
-                 (QStringList{"received,1.11,2.22,3.33,0.04",
-                              "not delivered: the program was quit,1.11,2.22,3.33,0.04"}));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            journalRows(*folder_),
+            (QStringList{"received,1.11,2.22,3.33,0.04",
+                         "not delivered: the program was quit,1.11,2.22,3.33,0.04"}),
+            10000);
     }
 
     // The reading's document closed after its first value: the reading stops there, the
@@ -152,9 +157,11 @@ private slots:
 
         line.send(kReading);
         QTRY_COMPARE_WITH_TIMEOUT(journalRows(*folder_).size(), 4, 10000);
-        QCOMPARE(journalRows(*folder_),
-                 (QStringList{"received,1.11,2.22,3.33,0.04", stopped + ",1.11,2.22,3.33,0.04",
-                              "received,1.11,2.22,3.33,0.04", "delivered,1.11,2.22,3.33,0.04"}));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            journalRows(*folder_),
+            (QStringList{"received,1.11,2.22,3.33,0.04", stopped + ",1.11,2.22,3.33,0.04",
+                         "received,1.11,2.22,3.33,0.04", "delivered,1.11,2.22,3.33,0.04"}),
+            10000);
         QCOMPARE(document_.pins, 2);
     }
 
@@ -168,9 +175,9 @@ private slots:
         QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
         line.send("532100");
         QTRY_COMPARE_WITH_TIMEOUT(journalRows(*folder_).size(), 2, 10000);
-        QVERIFY(std::find(calls_.calls.begin(), calls_.calls.end(),
-                          "ActiveCell#1 put Value=1,535") != calls_.calls.end());
-        QCOMPARE(journalRows(*folder_), (QStringList{"received,1.535", "delivered,1.535"}));
+        QCOMPARE(countOf(calls_.list(), "ActiveCell#1 put Value=1,535"), std::ptrdiff_t(1));
+        QTRY_COMPARE_WITH_TIMEOUT(journalRows(*folder_),
+                                  (QStringList{"received,1.535", "delivered,1.535"}), 10000);
         QCOMPARE(boxes_->boxes.size(), 0);
     }
 

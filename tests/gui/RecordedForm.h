@@ -10,6 +10,13 @@
 
 namespace kelvara::test {
 
+// Waits until the window's delivery has done what it was given (it runs on a thread of
+// its own), and the window has taken what it reported.
+inline void settle(TMainForm& form) {
+    form.Automation();
+    QCoreApplication::processEvents();
+}
+
 // A main window whose values, keys and beeps go to recording stand-ins, with the
 // spreadsheet already launched as a press of Excel would, so that Start's last step
 // finds a workbook. Keys are posted to the window in front, without their pauses. The
@@ -20,7 +27,8 @@ inline std::unique_ptr<TMainForm> makeRecordedForm(CallLog& calls) {
                                          hurriedClock()};
     auto form = std::make_unique<TMainForm>(std::move(backEnds));
     form->StartExcel();
-    calls.calls.clear();
+    settle(*form);
+    calls.clear();
     return form;
 }
 

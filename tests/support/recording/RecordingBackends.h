@@ -9,11 +9,14 @@
 #include "delivery/SpreadsheetWindow.h"
 #include "delivery/WindowSystem.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +31,9 @@ namespace kelvara {
 //   "press Right"                           (keys through the spreadsheet's own input)
 // A call whose text is in `failures` throws EOleError with that code and is not logged;
 // a property read in `noObject` answers with no object.
+//
+// The delivery calls the back ends on its own thread: a test that reads or changes the log
+// while a delivery thread runs uses the locked members (list, clear, fail, clearFailures, reset).
 struct CallLog {
     std::vector<std::string> calls;
     std::map<std::string, std::uint32_t> failures;
@@ -35,15 +41,53 @@ struct CallLog {
     std::map<std::string, int> made; // objects made so far, by kind
 
     void record(const std::string& call) {
+        std::lock_guard<std::mutex> lock(mutex);
         if (auto failure = failures.find(call); failure != failures.end()) {
             throw EOleError(failure->second, "refused: " + call);
         }
         calls.push_back(call);
     }
     std::string newName(const std::string& kind) {
+        std::lock_guard<std::mutex> lock(mutex);
         return kind + "#" + std::to_string(++made[kind]);
     }
+    bool answersNoObject(const std::string& call) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return noObject.count(call) > 0;
+    }
+
+    std::vector<std::string> list() const {
+        std::lock_guard<std::mutex> lock(mutex);
+        return calls;
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.clear();
+    }
+    void fail(const std::string& call, std::uint32_t code) {
+        std::lock_guard<std::mutex> lock(mutex);
+        failures[call] = code;
+    }
+    void clearFailures() {
+        std::lock_guard<std::mutex> lock(mutex);
+        failures.clear();
+    }
+    // Back to a new log: no calls, failures or objects.
+    void reset() {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.clear();
+        failures.clear();
+        noObject.clear();
+        made.clear();
+    }
+
+    mutable std::mutex mutex;
 };
+
+// How often `call` is among `calls`.
+inline std::ptrdiff_t countOf(const std::vector<std::string>& calls, const std::string& call) {
+    return std::count(calls.begin(), calls.end(), call);
+}
 
 inline const char* keyName(NavigationKey key) {
     static const char* const names[] = {"Return", "Tab", "Right", "Left"};
@@ -121,7 +165,7 @@ public:
 
     AutomationHandle getProperty(const std::string& member) override {
         log_.record(name_ + " get " + member);
-        if (log_.noObject.count(name_ + " get " + member)) {
+        if (log_.answersNoObject(name_ + " get " + member)) {
             return AutomationHandle();
         }
         return AutomationHandle(std::make_shared<RecordingObject>(log_, log_.newName(member)));
@@ -187,11 +231,14 @@ inline std::string nameOf(const AutomationHandle& handle) {
 }
 
 // A clock that stands still until a test moves it.
+// A clock that moves only when a test moves it; read on the delivery's thread.
 struct ManualClock {
-    std::chrono::steady_clock::time_point now{};
+    void advance(std::chrono::steady_clock::duration by) { now = now.load() + by; }
     Delivery::Clock clock() {
-        return [this] { return now; };
+        return [this] { return now.load(); };
     }
+
+    std::atomic<std::chrono::steady_clock::time_point> now{};
 };
 
 // A clock on which every pause has passed by the next look: for windows whose timers
@@ -213,7 +260,7 @@ inline void deliverAll(Delivery& delivery, ManualClock& clock, CallLog& log, int
         }
         if (wait->count() > 0) {
             log.record("wait " + std::to_string(wait->count()));
-            clock.now += *wait;
+            clock.advance(*wait);
         }
     }
 }
