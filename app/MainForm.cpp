@@ -76,6 +76,8 @@ TMainForm::~TMainForm() {
     // The spreadsheet is never asked to quit; its handles are only released, on the
     // delivery's thread, once the call it is in has returned, before the port closes.
     delivery_.reset();
+    // Every row given to the journal is written before the window goes.
+    journal_.reset();
 }
 
 void TMainForm::createLogAndStatusBar() {

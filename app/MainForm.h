@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/JournalWriter.h"
 #include "app/QtMainThreadHost.h"
 #include "app/ReadingJournal.h"
 #include "app/SerialPortList.h"
@@ -143,9 +144,9 @@ public:
     // Offers the port menu of "Com 1" (0) or "Com 2" (1) at a place on the screen.
     void showPortMenu(int port, const QPoint& where);
 
-    // Where completed readings are recorded with their outcome; none by default. Not
-    // owned; it must outlive the window.
-    // No reading goes into a document opened from the journal's folder.
+    // Where completed readings are recorded with their outcome, on a thread of its own;
+    // none by default. Not owned; it must outlive the window. No reading goes into a
+    // document opened from the journal's folder.
     void setJournal(ReadingJournal* journal);
 
 protected:
@@ -183,17 +184,15 @@ private:
     void askForOtherDevice(int port);
     void showPictureMenu(const QPoint& where);
     JournalReading journalEntry(const QStringList& values) const;
-    void journalReceived(const QStringList& values);
+    std::shared_future<void> journalReceived(const QStringList& values);
+    void sendReading(const std::shared_future<void>& received);
     void journalLine(const std::string& line, const QString& outcome);
     void reportSkippedLine();
     void journalReadingWithoutCells();
     void journalFailure(const QString& message);
-    void journalDelivered();
     void journalEnded(const QString& outcome);
-    void writeKeptJournalRows();
     void showStoppedReading(const std::string& message);
     bool askToGiveUpReading();
-    void reportJournalFailure();
 
     // What the status bar said before it told the operator why a reading waits.
     std::optional<QString> statusBeforeWait_;
@@ -202,7 +201,7 @@ private:
     bool readingGivenUpForQuit_ = false;
     std::array<QString, 2> portDevices_;
     SerialPortLister serialPorts_ = systemSerialPorts;
-    ReadingJournal* journal_ = nullptr;
+    std::unique_ptr<JournalWriter> journal_;
     // The reading on its way, as journalled when it was complete.
     std::optional<JournalReading> journalled_;
     // Whether the operator has been told that some readings go to no cell.

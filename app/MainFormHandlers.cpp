@@ -34,24 +34,23 @@ void TMainForm::ReceiveFailed(const std::string& message) {
 // Tick of Timer: hands the watched line to delivery once it is complete. A failure goes
 // to the exception display once for each cause; the line is tried again every tick.
 void TMainForm::Timing() {
-    writeKeptJournalRows();
     delivery_->SetEnterKeyChoice(KeySelect->itemIndex());
     ReadingRecorder reading(*delivery_);
     TickOutcome outcome = TickOutcome::Waiting;
     try {
         outcome = capture_.Timing(ModelIndex(), RadioGroupColor->itemIndex(), reading);
     } catch (...) {
-        journalReceived(reading.values());
-        delivery_->SendReading();
+        sendReading(journalReceived(reading.values()));
         throw;
     }
+    std::shared_future<void> received;
     if (outcome == TickOutcome::Skipped)
         reportSkippedLine();
     else if (outcome == TickOutcome::Dispatched && reading.values().isEmpty())
         journalReadingWithoutCells();
     else
-        journalReceived(reading.values());
-    delivery_->SendReading();
+        received = journalReceived(reading.values());
+    sendReading(received);
     showCapture();
 }
 
@@ -87,7 +86,7 @@ void TMainForm::stepFailed(const std::string& message) {
 // what of it landed.
 void TMainForm::readingEnded(const ReadingEnd& end) {
     if (end.kind == ReadingEnd::Delivered) {
-        journalDelivered();
+        journalEnded(QStringLiteral("delivered"));
     } else {
         showStoppedReading(end.message);
         showException(end.message);

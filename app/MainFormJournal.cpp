@@ -39,12 +39,21 @@ JournalReading TMainForm::journalEntry(const QStringList& values) const {
             colour >= 0 ? RadioGroupColor->button(colour)->text() : QString(), kept};
 }
 
-void TMainForm::journalReceived(const QStringList& values) {
+// The wait ends once the row is on the disk; none without a row.
+std::shared_future<void> TMainForm::journalReceived(const QStringList& values) {
     if (!journal_ || values.isEmpty())
-        return;
+        return {};
     journalled_ = journalEntry(values);
-    journal_->recordReceived(*journalled_);
-    reportJournalFailure();
+    return journal_->recordReceived(*journalled_);
+}
+
+// Hands the reading just queued to the delivery, which begins it once its "received" row
+// is on the disk: a reading in a cell is always in the journal too.
+void TMainForm::sendReading(const std::shared_future<void>& received) {
+    if (received.valid())
+        delivery_->SendReading([received] { received.wait(); });
+    else
+        delivery_->SendReading();
 }
 
 // A line that goes to no cell: one row, with its outcome and the line as its value.
@@ -52,18 +61,12 @@ void TMainForm::journalLine(const std::string& line, const QString& outcome) {
     if (!journal_)
         return;
     journal_->recordOutcome(journalEntry({QString::fromStdString(line)}), outcome);
-    reportJournalFailure();
 }
 
 void TMainForm::journalFailure(const QString& message) {
     if (!journal_ || !journalled_)
         return;
     journal_->recordOutcome(*journalled_, message);
-    reportJournalFailure();
-}
-
-void TMainForm::journalDelivered() {
-    journalEnded(QStringLiteral("delivered"));
 }
 
 void TMainForm::journalEnded(const QString& outcome) {
@@ -71,20 +74,16 @@ void TMainForm::journalEnded(const QString& outcome) {
         return;
     journal_->recordOutcome(*journalled_, outcome);
     journalled_.reset();
-    reportJournalFailure();
-}
-
-// Rows the journal could not write (its file locked by a spreadsheet that opened it) go
-// in as soon as the file is free.
-void TMainForm::writeKeptJournalRows() {
-    if (journal_ && journal_->hasKeptRows()) {
-        journal_->writeKeptRows();
-        reportJournalFailure();
-    }
 }
 
 void TMainForm::setJournal(ReadingJournal* journal) {
-    journal_ = journal;
+    journal_.reset();
+    if (journal)
+        // Shown once the window's handler of the moment has returned: a box opened inside
+        // it would hold that handler meanwhile.
+        journal_ = std::make_unique<JournalWriter>(*journal, [this](const QString& message) {
+            mainThread_.post([text = message.toStdString()] { showException(text); });
+        });
     // A document opened from the journal's folder is one of its files: saving it would
     // write over the journal. Asked on the delivery's thread.
     const QString folder = journal ? journal->folder() : QString();
@@ -93,13 +92,6 @@ void TMainForm::setJournal(ReadingJournal* journal) {
         return !file.empty() && !canonical.isEmpty() &&
                QFileInfo(QString::fromStdString(file)).canonicalPath() == canonical;
     });
-}
-
-// Shown once the handler that wrote has returned: a box opened inside it would hold the
-// reading's steps meanwhile.
-void TMainForm::reportJournalFailure() {
-    if (const auto failure = journal_->takeFailureToReport())
-        QTimer::singleShot(0, this, [text = failure->toStdString()] { showException(text); });
 }
 
 } // namespace kelvara

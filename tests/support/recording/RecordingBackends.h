@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -33,7 +34,8 @@ namespace kelvara {
 // a property read in `noObject` answers with no object.
 //
 // The delivery calls the back ends on its own thread: a test that reads or changes the log
-// while a delivery thread runs uses the locked members (list, clear, fail, clearFailures, reset).
+// while a delivery thread runs uses the locked members (list, clear, fail, clearFailures, holdAt,
+// release, reset).
 struct CallLog {
     std::vector<std::string> calls;
     std::map<std::string, std::uint32_t> failures;
@@ -41,7 +43,13 @@ struct CallLog {
     std::map<std::string, int> made; // objects made so far, by kind
 
     void record(const std::string& call) {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!heldAt.empty() && call == heldAt) {
+            holding = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return heldAt != call; });
+            holding = false;
+        }
         if (auto failure = failures.find(call); failure != failures.end()) {
             throw EOleError(failure->second, "refused: " + call);
         }
@@ -72,6 +80,23 @@ struct CallLog {
         std::lock_guard<std::mutex> lock(mutex);
         failures.clear();
     }
+    // A spreadsheet that takes its time: the call `call` waits, before it is logged, until
+    // release().
+    void holdAt(const std::string& call) {
+        std::lock_guard<std::mutex> lock(mutex);
+        heldAt = call;
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        heldAt.clear();
+        changed.notify_all();
+    }
+    // Whether the held call has been reached and waits.
+    bool isHolding() const {
+        std::lock_guard<std::mutex> lock(mutex);
+        return holding;
+    }
+
     // Back to a new log: no calls, failures or objects.
     void reset() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -82,6 +107,9 @@ struct CallLog {
     }
 
     mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::string heldAt;
+    bool holding = false;
 };
 
 // How often `call` is among `calls`.

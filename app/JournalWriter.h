@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/ReadingJournal.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace kelvara {
+
+// Writes the journal's rows on a thread of its own, in the order they are given, so that
+// the window never waits for the disk. A row is on the disk (or kept by the journal,
+// while its file refuses it) once the wait that recordReceived() returns has ended, so a
+// reading's "received" row can go before its first value. Rows kept back are tried again
+// every second. Every member is for one thread, the window's.
+class JournalWriter {
+public:
+    // Called on the writer's thread with the journal's message for the operator, once
+    // per time it cannot write.
+    using FailureReport = std::function<void(const QString& message)>;
+
+    JournalWriter(ReadingJournal& journal, FailureReport reportFailure);
+    // Writes every row given so far, then ends the thread.
+    ~JournalWriter();
+    JournalWriter(const JournalWriter&) = delete;
+    JournalWriter& operator=(const JournalWriter&) = delete;
+
+    std::shared_future<void> recordReceived(const JournalReading& reading);
+    void recordOutcome(const JournalReading& reading, const QString& outcome);
+
+    const QString& folder() const { return folder_; }
+
+private:
+    using Job = std::function<void(ReadingJournal&)>;
+
+    void post(Job job);
+    void run();
+
+    ReadingJournal& journal_;
+    const QString folder_;
+    FailureReport reportFailure_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace kelvara
