@@ -9,12 +9,12 @@ display, on the office interface that SAL_USE_VCLPLUGIN names:
   loop) while fifty "Macbeth RD-918" readings arrive in one burst.
 
 Usage: latency.py KELVARA KELVARA_SIM WINDOW_ANSWER LABEL"""
-import subprocess
 import sys
 import time
 
 from kelvara_session.office import connect, front_document, pipe
 from kelvara_session.session import Session, change_instrument
+from kelvara_session.window_answer import WindowAnswers
 
 READINGS = 30
 BURST = 50
@@ -69,14 +69,10 @@ def main():
         four = to_next_cell(session, document, "X-Rite All", READINGS)
         # The burst, with the window pinged all along.
         change_instrument(session, "Macbeth RD-918")
-        pinger = subprocess.Popen([window_answer, session.window.id, "60"],
-                                  stdout=subprocess.PIPE, text=True)
-        time.sleep(0.5)
-        for _ in range(BURST):
-            session.instrument.measure()
-        wait_for_cursor(document, 2 * READINGS + BURST, timeout=180)
-        pinger.terminate()
-        answers, longest, p99, unanswered = pinger.communicate()[0].split() or ["0"] * 4
+        with WindowAnswers(window_answer, session.window.id) as answers:
+            for _ in range(BURST):
+                session.instrument.measure()
+            wait_for_cursor(document, 2 * READINGS + BURST, timeout=180)
     finally:
         session.close()
     for name, times in (("1 value (Macbeth RD-918)", single), ("4 values (X-Rite All)", four)):
@@ -84,8 +80,8 @@ def main():
               "p50 %.0f ms | p95 %.0f ms" % (label, name, READINGS, percentile(times, 0.5),
                                             percentile(times, 0.95)))
     print("%s: longest the window takes to answer during %d Macbeth RD-918 readings in one "
-          "burst | %s ms (p99 %s ms, %s pings, %s unanswered)"
-          % (label, BURST, longest, p99, answers, unanswered))
+          "burst | %.1f ms (p99 %.1f ms, %d pings, %d unanswered)"
+          % (label, BURST, answers.longest, answers.p99, answers.count, answers.unanswered))
 
 
 if __name__ == "__main__":

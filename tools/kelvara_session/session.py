@@ -1,6 +1,7 @@
 """One operator's session: a virtual desktop, Kelvara's window, the office its Excel
 button launches, and instruments on pseudo-terminals. Everything started here is ended
 by close(), by process id."""
+import contextlib
 import math
 import os
 import re
@@ -66,9 +67,10 @@ class Session:
         self._line = None
         self._serial = None
 
-    def open(self):
+    def open(self, while_launching=contextlib.nullcontext):
         """Starts the virtual desktop, a simulator on COM1 and Kelvara, then clicks Excel
-        and waits for the spreadsheet."""
+        and waits for the spreadsheet, inside the context that `while_launching` makes of
+        Kelvara's window."""
         self.desktop = self._start_desktop()
         if office.listening():
             raise SessionError("an office already listens on the pipe \"%s\"; end it first"
@@ -81,8 +83,9 @@ class Session:
                            XDG_DATA_HOME=self.data_folder,
                            KELVARA_OFFICE_PROFILE=self.office.profile)
         self.window = self._start_window(environment)
-        self.window.click("Excel")
-        self.office.await_sheet()
+        with while_launching(self.window):
+            self.window.click("Excel")
+            self.office.await_sheet()
         return self
 
     def _start_desktop(self):
@@ -170,11 +173,11 @@ class Session:
                                % status)
 
 
-def opened(session):
-    """Opens a session (this one or the Windows program's); one that fails to open is
-    closed again, so that nothing it started stays behind."""
+def opened(session, **options):
+    """Opens a session (this one or the Windows program's) with open()'s options; one that
+    fails to open is closed again, so that nothing it started stays behind."""
     try:
-        return session.open()
+        return session.open(**options)
     except BaseException:
         session.close()
         raise
