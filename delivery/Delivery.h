@@ -36,11 +36,11 @@ public:
     using Exception::Exception;
 };
 
-// Result delivery as the window uses it: the Excel button, the last step of Start and
-// the ReadingDelivery that the capture engine hands its readings to. Owns the platform
-// back ends. Main thread only, and it never makes that thread wait: a reading's values,
-// keys and beep are queued, and Advance() carries them out, in order, as soon as the
-// spreadsheet is ready for each.
+// Result delivery: the Excel button, the last step of Start and the ReadingDelivery that
+// a reading's steps are queued in. Owns the platform back ends. For one thread, the
+// delivery thread (see DeliveryThread), which may wait for the spreadsheet: a reading's
+// values, keys and beep are queued, and Advance() carries them out, in order, as soon as
+// the spreadsheet is ready for each.
 //
 // Keys go to the spreadsheet that took the values, whatever window is in front, and only
 // while it is ready; nothing is ever sent to another program. Where the spreadsheet takes
@@ -81,7 +81,7 @@ public:
     void StartExcel() { automation_.StartExcel(); }
     // The last step of Start (see ExcelAutomation::Start).
     void Start() { automation_.Start(); }
-    // Now and then, from the window's tick: notices a spreadsheet that has gone away (see
+    // Now and then: notices a spreadsheet that has gone away (see
     // ExcelAutomation::CheckApplication) and collects ended processes. Never waits.
     void CheckSpreadsheet() {
         automation_.CheckApplication();
