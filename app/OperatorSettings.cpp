@@ -14,13 +14,32 @@
 namespace kelvara {
 namespace {
 
-// The lists as the window names them; each is kept as the text it shows.
-QList<QComboBox*> settingLists(const TMainForm& form) {
-    return {form.ComboBoxBaudRate, form.ComboBoxDataBits, form.ComboBoxStopBits,
-            form.ComboBoxParity,   form.ComboBoxModel,    form.ComboBoxCrLf};
-}
+// The keys of the settings, as the settings written so far name them.
+namespace key {
+const char* const kDevices[] = {"ports/com1", "ports/com2"};
+constexpr char kPort[] = "port";
+constexpr char kColour[] = "colour";
+constexpr char kColourEnabled[] = "colourEnabled";
+constexpr char kLineEnd[] = "lineEnd";
+constexpr char kBaud[] = "line/baud";
+constexpr char kDataBits[] = "line/dataBits";
+constexpr char kParity[] = "line/parity";
+constexpr char kStopBits[] = "line/stopBits";
+constexpr char kGeometry[] = "window/geometry";
+constexpr char kState[] = "window/state";
+} // namespace key
 
-const char* const kDeviceKeys[] = {"ports/com1", "ports/com2"};
+// The lists, each kept as the text it shows.
+struct SettingList {
+    const char* key;
+    QComboBox* TMainForm::*list;
+};
+constexpr SettingList kSettingLists[] = {{"lists/ComboBoxBaudRate", &TMainForm::ComboBoxBaudRate},
+                                         {"lists/ComboBoxDataBits", &TMainForm::ComboBoxDataBits},
+                                         {"lists/ComboBoxStopBits", &TMainForm::ComboBoxStopBits},
+                                         {"lists/ComboBoxParity", &TMainForm::ComboBoxParity},
+                                         {"lists/ComboBoxModel", &TMainForm::ComboBoxModel},
+                                         {"lists/ComboBoxCrLf", &TMainForm::ComboBoxCrLf}};
 
 // The entry as a whole number within [lowest, highest], or nothing.
 std::optional<long long> numberIn(const QSettings& settings, const QString& key, long long lowest,
@@ -54,14 +73,14 @@ void restoreRadio(RadioGroup* group, const QSettings& settings, const QString& k
 }
 
 void restoreLineSettings(TComThread& port, const QSettings& settings) {
-    if (const auto baud = numberIn(settings, QStringLiteral("line/baud"), 50, 4000000))
+    if (const auto baud = numberIn(settings, key::kBaud, 50, 4000000))
         port.SetBaud(static_cast<unsigned long>(*baud));
-    if (const auto bits = numberIn(settings, QStringLiteral("line/dataBits"), 5, 8))
+    if (const auto bits = numberIn(settings, key::kDataBits, 5, 8))
         port.SetDataBits(static_cast<unsigned int>(*bits));
-    if (const auto parity = numberIn(settings, QStringLiteral("line/parity"), 0, 4))
+    if (const auto parity = numberIn(settings, key::kParity, 0, 4))
         port.SetParity(static_cast<TParity>(*parity));
     // One and a half stop bits is never set from the window.
-    if (const auto stop = numberIn(settings, QStringLiteral("line/stopBits"), 0, 2);
+    if (const auto stop = numberIn(settings, key::kStopBits, 0, 2);
         stop && static_cast<TStopBits>(*stop) != TStopBits::s1_5)
         port.SetStopBits(static_cast<TStopBits>(*stop));
 }
@@ -94,49 +113,49 @@ void saveOperatorSettings(const TMainForm& form, QSettings& settings,
                           const std::array<bool, 2>& keepSavedDevice) {
     for (int port = 0; port < 2; ++port) {
         if (!keepSavedDevice.at(port))
-            settings.setValue(kDeviceKeys[port], form.portDevice(port));
+            settings.setValue(key::kDevices[port], form.portDevice(port));
     }
-    settings.setValue(QStringLiteral("port"), form.RadioGroupComport->itemIndex());
-    settings.setValue(QStringLiteral("colour"), form.RadioGroupColor->itemIndex());
-    settings.setValue(QStringLiteral("colourEnabled"), form.RadioGroupColor->isEnabled());
-    settings.setValue(QStringLiteral("lineEnd"), form.KeySelect->itemIndex());
-    for (const QComboBox* list : settingLists(form))
-        settings.setValue(QStringLiteral("lists/") + list->objectName(), list->currentText());
-    settings.setValue(QStringLiteral("line/baud"), static_cast<qulonglong>(form.ComThread1.Baud()));
-    settings.setValue(QStringLiteral("line/dataBits"), form.ComThread1.DataBits());
-    settings.setValue(QStringLiteral("line/parity"), static_cast<int>(form.ComThread1.Parity()));
-    settings.setValue(QStringLiteral("line/stopBits"),
-                      static_cast<int>(form.ComThread1.StopBits()));
-    settings.setValue(QStringLiteral("window/geometry"), form.saveGeometry());
-    settings.setValue(QStringLiteral("window/state"), form.saveState());
+    settings.setValue(key::kPort, form.RadioGroupComport->itemIndex());
+    settings.setValue(key::kColour, form.RadioGroupColor->itemIndex());
+    settings.setValue(key::kColourEnabled, form.RadioGroupColor->isEnabled());
+    settings.setValue(key::kLineEnd, form.KeySelect->itemIndex());
+    for (const SettingList& list : kSettingLists)
+        settings.setValue(list.key, (form.*list.list)->currentText());
+    settings.setValue(key::kBaud, static_cast<qulonglong>(form.ComThread1.Baud()));
+    settings.setValue(key::kDataBits, form.ComThread1.DataBits());
+    settings.setValue(key::kParity, static_cast<int>(form.ComThread1.Parity()));
+    settings.setValue(key::kStopBits, static_cast<int>(form.ComThread1.StopBits()));
+    settings.setValue(key::kGeometry, form.saveGeometry());
+    settings.setValue(key::kState, form.saveState());
     settings.sync();
 }
 
 void restoreOperatorSettings(TMainForm& form, QSettings& settings) {
     // Selected from the program, so no list raises its change event: the port keeps the
     // line settings restored below, and no preset runs.
-    for (QComboBox* list : settingLists(form)) {
-        const QVariant text = settings.value(QStringLiteral("lists/") + list->objectName());
+    for (const SettingList& entry : kSettingLists) {
+        QComboBox* list = form.*entry.list;
+        const QVariant text = settings.value(entry.key);
         const int position = text.canConvert<QString>() ? list->findText(text.toString()) : -1;
         if (position >= 0)
             list->setCurrentIndex(position);
     }
-    restoreRadio(form.RadioGroupColor, settings, QStringLiteral("colour"));
-    const QString enabled = settings.value(QStringLiteral("colourEnabled")).toString();
+    restoreRadio(form.RadioGroupColor, settings, key::kColour);
+    const QString enabled = settings.value(key::kColourEnabled).toString();
     if (enabled == QLatin1String("true") || enabled == QLatin1String("false"))
         form.RadioGroupColor->setEnabled(enabled == QLatin1String("true"));
-    restoreRadio(form.KeySelect, settings, QStringLiteral("lineEnd"));
-    restoreRadio(form.RadioGroupComport, settings, QStringLiteral("port"));
+    restoreRadio(form.KeySelect, settings, key::kLineEnd);
+    restoreRadio(form.RadioGroupComport, settings, key::kPort);
     for (int port = 0; port < 2; ++port) {
-        if (const auto device = deviceIn(settings, kDeviceKeys[port]))
+        if (const auto device = deviceIn(settings, key::kDevices[port]))
             form.setPortDevice(port, *device);
     }
     form.ComChange();
     restoreLineSettings(form.ComThread1, settings);
-    const QVariant geometry = settings.value(QStringLiteral("window/geometry"));
+    const QVariant geometry = settings.value(key::kGeometry);
     if (geometry.typeId() == QMetaType::QByteArray)
         form.restoreGeometry(geometry.toByteArray());
-    const QVariant state = settings.value(QStringLiteral("window/state"));
+    const QVariant state = settings.value(key::kState);
     if (state.typeId() == QMetaType::QByteArray)
         form.restoreState(state.toByteArray());
     bringBarsBack(form);
