@@ -118,13 +118,15 @@ void DeliveryThread::run(const MakeDelivery& make) {
                           }};
     std::unique_ptr<Delivery> delivery =
         make(std::move(view), [this] { return enterKeyChoice_.load(); });
-    TimePoint stepsAt = TimePoint::max();
+    // When the delivery's next turn is due; nothing while it has no steps. Deadlines stay
+    // near the present: some platforms' waits overflow on the clock's extremes.
+    std::optional<TimePoint> stepsAt;
     TimePoint checkAt = std::chrono::steady_clock::now() + kCheckInterval;
     std::unique_lock<std::mutex> lock(mutex_);
     delivery_ = delivery.get();
     changed_.notify_all();
     for (;;) {
-        changed_.wait_until(lock, std::min(stepsAt, checkAt),
+        changed_.wait_until(lock, stepsAt ? std::min(*stepsAt, checkAt) : checkAt,
                             [this] { return stopping_ || !jobs_.empty(); });
         if (stopping_) {
             break;
@@ -136,16 +138,17 @@ void DeliveryThread::run(const MakeDelivery& make) {
         }
         busy_ = true;
         lock.unlock();
+        auto now = std::chrono::steady_clock::now();
         if (job) {
             runJob(job, *delivery);
-            stepsAt = delivery->Delivering() ? TimePoint::min() : TimePoint::max();
+            now = std::chrono::steady_clock::now();
+            stepsAt = delivery->Delivering() ? std::optional<TimePoint>(now) : std::nullopt;
         }
-        auto now = std::chrono::steady_clock::now();
         if (now >= checkAt) {
             delivery->CheckSpreadsheet();
             checkAt = now + kCheckInterval;
         }
-        if (!job && delivery->Delivering() && now >= stepsAt) {
+        if (!job && stepsAt && now >= *stepsAt) {
             stepsAt = advance(*delivery);
         }
         lock.lock();
@@ -169,8 +172,9 @@ void DeliveryThread::runJob(const Job& job, Delivery& delivery) {
     }
 }
 
-// One turn of the delivery; returns when the next is due.
-DeliveryThread::TimePoint DeliveryThread::advance(Delivery& delivery) {
+// One turn of the delivery; returns when the next is due, nothing once the reading has
+// ended.
+std::optional<DeliveryThread::TimePoint> DeliveryThread::advance(Delivery& delivery) {
     const auto now = std::chrono::steady_clock::now();
     try {
         const std::optional<Delivery::Wait> wait = delivery.Advance();
@@ -193,7 +197,7 @@ DeliveryThread::TimePoint DeliveryThread::advance(Delivery& delivery) {
         report([this, message = std::string(failure.what())] { reports_.stepFailed(message); });
         return now + Delivery::kRetryInterval;
     }
-    return TimePoint::max();
+    return std::nullopt;
 }
 
 void DeliveryThread::reportHold(const Delivery& delivery) {

@@ -108,7 +108,7 @@ private:
     void post(Job job);
     void run(const MakeDelivery& make);
     void runJob(const Job& job, Delivery& delivery);
-    TimePoint advance(Delivery& delivery);
+    std::optional<TimePoint> advance(Delivery& delivery);
     void reportHold(const Delivery& delivery);
     void reportCommandFailure(const std::string& message);
     void report(std::function<void()> work);
