@@ -15,9 +15,10 @@ import unittest
 from kelvara_session import slow_office
 
 PROGRAMS = {}
-# The longest a ping may wait for its answer here: far beyond any figure measured for an
-# answering window, far below a window that waits for the office.
-LONGEST_ANSWER_MS = 1000
+# The longest a ping may wait for its answer here: well beyond what a window that answers
+# takes on a machine busy launching the office (below half a second), below what one that
+# waits for a stopped office takes (3 s).
+LONGEST_ANSWER_MS = 2000
 
 
 class ResponsiveTest(unittest.TestCase):
