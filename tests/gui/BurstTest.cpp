@@ -24,17 +24,6 @@ namespace {
 
 constexpr int kReadings = 25;
 
-// The values written into cells, in order.
-std::vector<std::string> cellValues(const CallLog& calls) {
-    const std::string put = " put Value=";
-    std::vector<std::string> values;
-    for (const std::string& call : calls.list()) {
-        if (const auto at = call.find(put); at != std::string::npos)
-            values.push_back(call.substr(at + put.size()));
-    }
-    return values;
-}
-
 int beeps(const CallLog& calls) {
     return static_cast<int>(countOf(calls.list(), "beep"));
 }

@@ -24,16 +24,6 @@ namespace {
 
 const char kFirstValue[] = "ActiveCell#1 put Value= 1.45";
 
-std::vector<std::string> cellValues(const CallLog& calls) {
-    const std::string put = " put Value=";
-    std::vector<std::string> values;
-    for (const std::string& call : calls.list()) {
-        if (const auto at = call.find(put); at != std::string::npos)
-            values.push_back(call.substr(at + put.size()));
-    }
-    return values;
-}
-
 } // namespace
 
 class SlowSpreadsheetTest : public QObject {

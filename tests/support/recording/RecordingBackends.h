@@ -117,6 +117,17 @@ inline std::ptrdiff_t countOf(const std::vector<std::string>& calls, const std::
     return std::count(calls.begin(), calls.end(), call);
 }
 
+// The values written into cells, in the order they were written.
+inline std::vector<std::string> cellValues(const CallLog& calls) {
+    const std::string put = " put Value=";
+    std::vector<std::string> values;
+    for (const std::string& call : calls.list()) {
+        if (const auto at = call.find(put); at != std::string::npos)
+            values.push_back(call.substr(at + put.size()));
+    }
+    return values;
+}
+
 inline const char* keyName(NavigationKey key) {
     static const char* const names[] = {"Return", "Tab", "Right", "Left"};
     return names[static_cast<int>(key)];
