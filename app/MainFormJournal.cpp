@@ -2,6 +2,7 @@
 // outcome afterwards; a single row for a line that goes to no cell. A journal that
 // cannot be written never stops a reading.
 #include "app/MainForm.h"
+#include "app/PlantPublishing.h"
 #include "app/RadioGroup.h"
 #include "app/ReadingJournal.h"
 
@@ -44,6 +45,8 @@ void TMainForm::journalReceived(const QStringList& values) {
         return;
     journalled_ = journalEntry(values);
     journal_->recordReceived(*journalled_);
+    if (plant_)
+        plant_->readingReceived(*journalled_);
     reportJournalFailure();
 }
 
@@ -59,6 +62,8 @@ void TMainForm::journalFailure(const QString& message) {
     if (!journal_ || !journalled_)
         return;
     journal_->recordOutcome(*journalled_, message);
+    if (plant_)
+        plant_->readingEnded(*journalled_, message);
     reportJournalFailure();
 }
 
@@ -72,6 +77,8 @@ void TMainForm::journalEnded(const QString& outcome) {
     if (!journal_ || !journalled_)
         return;
     journal_->recordOutcome(*journalled_, outcome);
+    if (plant_)
+        plant_->readingEnded(*journalled_, outcome);
     journalled_.reset();
     reportJournalFailure();
 }
