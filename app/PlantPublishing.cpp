@@ -130,7 +130,7 @@ void PlantPublishing::restart() {
     connection.persistenceFolder =
         QDir::toNativeSeparators(dataFolder_ + QStringLiteral("/plant")).toStdString();
     if (station_ != station.toStdString())
-        tell(QStringLiteral("the station's name \"%1\" is published as \"%2\"")
+        tell(QStringLiteral("Plant publishing: the station's name \"%1\" is published as \"%2\".")
                  .arg(station, QString::fromStdString(station_)));
     qCDebug(plantLog).noquote() << "publishing to"
                                 << QString::fromStdString(connection.broker.text()) << "as station"
@@ -149,12 +149,13 @@ void PlantPublishing::showState() {
     QString text;
     if (!setUpError_.isEmpty()) {
         text = QStringLiteral("Plant: cannot publish: %1").arg(setUpError_);
-        tell(text);
+        tell(QStringLiteral("Plant publishing cannot start: %1.").arg(setUpError_));
     } else if (publisher_) {
         const PlantLinkState state = publisher_->state();
         text = QString::fromStdString(plantStateText(state));
         if (state.kind == PlantLinkState::CannotConnect)
-            tell(QStringLiteral("Plant: cannot connect: %1")
+            tell(QStringLiteral("Plant publishing cannot connect: %1. Readings are kept and "
+                                "published once it connects.")
                      .arg(QString::fromStdString(state.cause)));
         else if (state.kind == PlantLinkState::Connected)
             lastTold_.clear(); // a later outage is told again

@@ -29,7 +29,7 @@ std::string connackText(int code) {
     case 4:
         return "the broker refused the user name or password";
     case 5:
-        return "the broker refused the login: not authorised";
+        return "the broker refused the login: not authorised (check the user name and password)";
     default:
         return {};
     }

@@ -54,9 +54,11 @@ class Station:
         self.window = None
         self.readings = []  # (id, colour, values) in the order measured
         self._errors = None
+        self.runs = 0
 
     def start(self, *arguments):
-        self._errors = open(os.path.join(self.folder, "errors.txt"), "ab")
+        self.runs += 1
+        self._errors = open(self._errors_of(self.runs), "wb")
         self.window = StationWindow(self._processes, [PROGRAM, *arguments], self.environment,
                                     model_names(SIMULATOR), self._errors).start()
         self.window.pick("Model", self.model)
@@ -86,12 +88,19 @@ class Station:
 
     def quit(self):
         status = self.window.quit()
-        self._errors.close()
+        self.close()
         return status
 
-    def notes(self, text):
-        """The lines of the error output so far that hold `text`."""
-        with open(os.path.join(self.folder, "errors.txt"), encoding="utf-8") as errors:
+    def close(self):
+        if self._errors:
+            self._errors.close()
+
+    def _errors_of(self, run):
+        return os.path.join(self.folder, "errors-%d.txt" % run)
+
+    def notes(self, text, run=None):
+        """The lines of a run's error output (the last run's) so far that hold `text`."""
+        with open(self._errors_of(run or self.runs), encoding="utf-8") as errors:
             return [line.strip() for line in errors if text in line]
 
 
@@ -119,6 +128,7 @@ class PlantTest(unittest.TestCase):
         for station in self.stations:
             if station.window and station.window.alive():
                 station.window.process.kill()
+            station.close()
         for subscriber in self.subscribers:
             subscriber.close()
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -214,9 +224,10 @@ class PlantTest(unittest.TestCase):
         broker.start()
         station.measure()
         self.assertPublished(subscriber, "kelvara/press-1/readings", station, timeout=60)
-        told = station.notes("Plant: cannot connect")
-        self.assertTrue(told, "the outage should be told")
-        self.assertEqual(len(told), len(set(told)), told)
+        for run in (1, 2):
+            told = station.notes("Plant publishing cannot connect", run)
+            self.assertTrue(told, "the outage should be told")
+            self.assertEqual(len(told), len(set(told)), "each cause once: %s" % told)
 
     def test_tls_and_a_login_publish_and_each_broker_that_cannot_be_used_is_told_once(self):
         authority = make_authority(self.folder, "ca")
@@ -233,8 +244,10 @@ class PlantTest(unittest.TestCase):
         closed = "mqtt://127.0.0.1:%d" % free_port()
         cases = [
             ("good", [tls, authority, right], None),
-            ("address", [closed, authority, right], "no answer from " + closed),
-            ("login", [tls, authority, wrong], "the broker refused the user name or password"),
+            ("address", [closed, authority, right],
+             "no answer from %s (TCP/TLS connect failure)" % closed),
+            ("login", [tls, authority, wrong],
+             "the broker refused the login: not authorised (check the user name and password)"),
             ("authority", [tls, os.path.join(self.folder, "other.crt"), right],
              "TLS: certificate verify failed"),
         ]
@@ -251,8 +264,12 @@ class PlantTest(unittest.TestCase):
                 else:
                     wait_for(lambda: station.notes("cannot connect"), 15, "the cause")
                     time.sleep(3)  # attempts meanwhile are not told again
-                    self.assertEqual(station.notes("kelvara.plant: Plant: cannot connect"),
-                                     ["kelvara.plant: Plant: cannot connect: " + cause])
+                    self.assertEqual(station.notes("Plant publishing cannot connect"),
+                                     ["kelvara.plant: Plant publishing cannot connect: %s. Readings "
+                                      "are kept and published once it connects." % cause])
+                    # The diagnostic log's states name the same cause.
+                    for note in station.notes("Plant: cannot connect"):
+                        self.assertIn(cause, note)
                     self.assertEqual(station.notes("Plant: connected"), [])
                 self.assertEqual(station.notes("s3cret") + station.notes("guess"), [])
                 self.assertEqual(station.quit(), 0)
