@@ -6,6 +6,7 @@ each reading's delivery fails and Reset gives it up, so publishing is seen not t
 on the spreadsheet."""
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -274,6 +275,16 @@ class PlantTest(unittest.TestCase):
                 self.assertEqual(station.notes("s3cret") + station.notes("guess"), [])
                 self.assertEqual(station.quit(), 0)
         self.assertEqual(subscriber.on("kelvara/login/readings"), [])
+
+    def test_a_broker_address_that_is_none_ends_the_program_with_its_reason(self):
+        for url, why in (("broker:1883", "write mqtt://host:1883"),
+                         ("mqtt://host:99999", "the port must be a number from 1 to 65535")):
+            answer = subprocess.run([PROGRAM, "--broker", url], capture_output=True, text=True,
+                                    env=dict(os.environ, XDG_CONFIG_HOME=self.folder))
+            self.assertEqual(answer.returncode, 1)
+            self.assertIn(why, answer.stderr)
+            self.assertFalse(os.path.exists(os.path.join(self.folder, "Kelvara")),
+                             "nothing is saved")
 
 
 def main():
