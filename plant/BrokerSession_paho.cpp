@@ -17,6 +17,8 @@ namespace {
 constexpr int kMostBuffered = 1000000;
 constexpr int kKeepAliveSeconds = 10;
 constexpr int kConnectTimeoutSeconds = 5;
+// Whether the library was built with TLS (Debian's is; the Windows build's is not).
+constexpr bool kWithTls = KELVARA_PLANT_TLS;
 
 std::string connackText(int code) {
     switch (code) {
@@ -47,6 +49,8 @@ public:
     }
 
     std::string open() {
+        if (connection_.broker.tls && !kWithTls)
+            return "this build of Kelvara has no TLS: mqtts:// cannot be used, only mqtt://";
         std::error_code ignored;
         std::filesystem::create_directories(connection_.persistenceFolder, ignored);
         MQTTAsync_createOptions options = MQTTAsync_createOptions_initializer;
