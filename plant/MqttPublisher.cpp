@@ -113,6 +113,10 @@ private:
 };
 
 void MqttPublisher::run() {
+    // One client at a time in the program: the publisher of a new choice begins once the
+    // one before has taken its leave, which may share its persistence and client id.
+    static std::mutex oneClient;
+    std::lock_guard<std::mutex> only(oneClient);
     if (!openSession())
         return;
     std::unique_lock<std::mutex> lock(mutex_);

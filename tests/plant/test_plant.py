@@ -74,17 +74,22 @@ class Station:
     def received(self):
         return [row for row in self.journal() if row[4] == "received"]
 
+    def outcomes(self, reading_id):
+        return [r[4] for r in self.journal() if r[0] == reading_id and r[4] != "received"]
+
     def measure(self):
         """One reading, journalled as received, then given up with Reset as its delivery
         fails; kept with its id, colour and values as the journal has them."""
         count = len(self.received())
         self.instrument.measure()
-        row = wait_for(lambda: self.received()[count:], 10, "the reading in the journal")[0]
+        row = wait_for(lambda: self.received()[count:], 20, "the reading in the journal")[0]
+        # Its delivery fails (no office): a box says so when the cause is new.
+        wait_for(lambda: self.outcomes(row[0]), 20, "the delivery's failure")
+        time.sleep(0.5)
         for box in self.window.message_boxes():
             self.window.dismiss(box)
         self.window.click("Reset")
-        wait_for(lambda: [r for r in self.journal() if r[0] == row[0] and r[4] == "discarded"],
-                 10, "the reading to be discarded")
+        wait_for(lambda: "discarded" in self.outcomes(row[0]), 20, "the reading to be discarded")
         self.readings.append((row[0], row[3], row[5:]))
 
     def quit(self):
