@@ -11,10 +11,8 @@ struct AddressCase {
     const char* error; // part of the error; nullptr: none
 };
 
-class BrokerAddressTest : public testing::TestWithParam<AddressCase> {};
-
-TEST_P(BrokerAddressTest, ReadsTheOperatorsText) {
-    const AddressCase& c = GetParam();
+void expectRead(const AddressCase& c) {
+    SCOPED_TRACE(c.text);
     const BrokerAddressParse parsed = parseBrokerAddress(c.text);
     if (c.uri) {
         ASSERT_TRUE(parsed.address) << parsed.error;
@@ -28,25 +26,27 @@ TEST_P(BrokerAddressTest, ReadsTheOperatorsText) {
         EXPECT_EQ(parsed.error, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, BrokerAddressTest,
-    testing::Values(AddressCase{"mqtt://broker.plant", "tcp://broker.plant:1883", nullptr},
-                    AddressCase{"mqtts://broker.plant", "ssl://broker.plant:8883", nullptr},
-                    AddressCase{"mqtt://10.0.0.5:11883/", "tcp://10.0.0.5:11883", nullptr},
-                    AddressCase{"mqtts://[::1]:8883", "ssl://[::1]:8883", nullptr},
-                    AddressCase{"none", nullptr, nullptr}, AddressCase{"", nullptr, nullptr},
-                    AddressCase{"broker.plant:1883", nullptr, "write mqtt://host:1883"},
-                    AddressCase{"http://broker", nullptr, "write mqtt://host:1883"},
-                    AddressCase{"mqtt://", nullptr, "the host is missing"},
-                    AddressCase{"mqtt://host:0", nullptr, "from 1 to 65535"},
-                    AddressCase{"mqtt://host:65536", nullptr, "from 1 to 65535"},
-                    AddressCase{"mqtt://host:18x3", nullptr, "from 1 to 65535"},
-                    AddressCase{"mqtt://host:", nullptr, "from 1 to 65535"},
-                    AddressCase{"mqtt://user:pw@host", nullptr, "only a host and a port"},
-                    AddressCase{"mqtt://host/topic", nullptr, "only a host and a port"},
-                    AddressCase{"mqtt://ho st", nullptr, "may hold only letters"},
-                    AddressCase{"mqtt://[::1", nullptr, "in brackets"},
-                    AddressCase{"mqtt://[zz]", nullptr, "IPv6 address is not valid"}));
+TEST(BrokerAddressTest, ReadsTheOperatorsText) {
+    for (const AddressCase& c :
+         {AddressCase{"mqtt://broker.plant", "tcp://broker.plant:1883", nullptr},
+          AddressCase{"mqtts://broker.plant", "ssl://broker.plant:8883", nullptr},
+          AddressCase{"mqtt://10.0.0.5:11883/", "tcp://10.0.0.5:11883", nullptr},
+          AddressCase{"mqtts://[::1]:8883", "ssl://[::1]:8883", nullptr},
+          AddressCase{"none", nullptr, nullptr}, AddressCase{"", nullptr, nullptr},
+          AddressCase{"broker.plant:1883", nullptr, "write mqtt://host:1883"},
+          AddressCase{"http://broker", nullptr, "write mqtt://host:1883"},
+          AddressCase{"mqtt://", nullptr, "the host is missing"},
+          AddressCase{"mqtt://host:0", nullptr, "from 1 to 65535"},
+          AddressCase{"mqtt://host:65536", nullptr, "from 1 to 65535"},
+          AddressCase{"mqtt://host:18x3", nullptr, "from 1 to 65535"},
+          AddressCase{"mqtt://host:", nullptr, "from 1 to 65535"},
+          AddressCase{"mqtt://user:pw@host", nullptr, "only a host and a port"},
+          AddressCase{"mqtt://host/topic", nullptr, "only a host and a port"},
+          AddressCase{"mqtt://ho st", nullptr, "may hold only letters"},
+          AddressCase{"mqtt://[::1", nullptr, "in brackets"},
+          AddressCase{"mqtt://[zz]", nullptr, "IPv6 address is not valid"}})
+        expectRead(c);
+}
 
 } // namespace
 } // namespace kelvara

@@ -11,38 +11,42 @@ struct Pair {
     const char* out;
 };
 
-class JsonValueTest : public testing::TestWithParam<Pair> {};
-
 // A value is a JSON number exactly when it is a decimal number, with either mark.
-TEST_P(JsonValueTest, NumbersAsNumbersTheRestAsStrings) {
-    EXPECT_EQ(jsonValue(GetParam().in), GetParam().out);
+TEST(PlantMessagesTest, NumbersAsNumbersTheRestAsStrings) {
+    for (const Pair& value : {Pair{"1.47", "1.47"},
+                              Pair{"1,535", "1.535"},
+                              Pair{"  0.630 ", "0.63"},
+                              Pair{"-0.05", "-0.05"},
+                              Pair{"+2", "2"},
+                              Pair{".5", "0.5"},
+                              Pair{"1.", "1"},
+                              Pair{"1e3", "1000"},
+                              Pair{"0", "0"},
+                              Pair{"1e999", "\"1e999\""},
+                              Pair{"1,2,3", "\"1,2,3\""},
+                              Pair{"1.2.3", "\"1.2.3\""},
+                              Pair{"", "\"\""},
+                              Pair{"-", "\"-\""},
+                              Pair{"1e", "\"1e\""},
+                              Pair{"0x10", "\"0x10\""},
+                              Pair{"nan", "\"nan\""},
+                              Pair{"D  1.45", "\"D  1.45\""},
+                              Pair{"a\"b\\c", "\"a\\\"b\\\\c\""},
+                              Pair{"\t\x01\x7f", "\"\\t\\u0001\\u007f\""},
+                              Pair{"Grün", "\"Grün\""}})
+        EXPECT_EQ(jsonValue(value.in), value.out) << value.in;
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Values, JsonValueTest,
-    testing::Values(Pair{"1.47", "1.47"}, Pair{"1,535", "1.535"}, Pair{"  0.630 ", "0.63"},
-                    Pair{"-0.05", "-0.05"}, Pair{"+2", "2"}, Pair{".5", "0.5"}, Pair{"1.", "1"},
-                    Pair{"1e3", "1000"}, Pair{"0", "0"}, Pair{"1e999", "\"1e999\""},
-                    Pair{"1,2,3", "\"1,2,3\""}, Pair{"1.2.3", "\"1.2.3\""}, Pair{"", "\"\""},
-                    Pair{"-", "\"-\""}, Pair{"1e", "\"1e\""}, Pair{"0x10", "\"0x10\""},
-                    Pair{"nan", "\"nan\""}, Pair{"D  1.45", "\"D  1.45\""},
-                    Pair{"a\"b\\c", "\"a\\\"b\\\\c\""}, Pair{"\t\x01\x7f", "\"\\t\\u0001\\u007f\""},
-                    Pair{"Grün", "\"Grün\""}));
-
-class StationNameTest : public testing::TestWithParam<Pair> {};
 
 // No character from outside can make a wildcard or another level of a topic.
-TEST_P(StationNameTest, OnlySafeCharactersReachTheTopic) {
-    EXPECT_EQ(safeStationName(GetParam().in), GetParam().out);
+TEST(PlantMessagesTest, OnlySafeCharactersReachTheTopic) {
+    for (const Pair& name :
+         {Pair{"press-1", "press-1"}, Pair{"Press_2.hall", "Press_2.hall"},
+          Pair{"press/1", "press_1"}, Pair{"+", "_"}, Pair{"#", "_"}, Pair{"a b\n", "a_b_"},
+          Pair{"", "station"}, Pair{"Grün", "Gr__n"},
+          Pair{"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+               "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"}})
+        EXPECT_EQ(safeStationName(name.in), name.out) << name.in;
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Names, StationNameTest,
-    testing::Values(Pair{"press-1", "press-1"}, Pair{"Press_2.hall", "Press_2.hall"},
-                    Pair{"press/1", "press_1"}, Pair{"+", "_"}, Pair{"#", "_"},
-                    Pair{"a b\n", "a_b_"}, Pair{"", "station"}, Pair{"Grün", "Gr__n"},
-                    Pair{"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
-                         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"}));
 
 TEST(PlantMessagesTest, ReadingAndOutcomePayloads) {
     const PlantReading reading{"2026-12-15T18:30:05.123+01:00",
