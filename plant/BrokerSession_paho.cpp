@@ -149,8 +149,11 @@ public:
         options.context = this;
         std::unique_lock<std::mutex> lock(mutex_);
         disconnected_ = false;
+        // Not held while the library is called: its threads take it in their callbacks.
+        lock.unlock();
         if (MQTTAsync_disconnect(client_, &options) != MQTTASYNC_SUCCESS)
             return;
+        lock.lock();
         ended_.wait_for(lock, std::chrono::milliseconds(milliseconds + 500),
                         [this] { return disconnected_; });
     }
