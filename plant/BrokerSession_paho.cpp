@@ -167,6 +167,9 @@ private:
         if (!refused.empty())
             return refused;
         std::string cause = "no answer from " + connection_.broker.text();
+        // The library tells a certificate for another host only as a failure to connect.
+        if (connection_.broker.tls)
+            cause += ", or its certificate is not for " + connection_.broker.host;
         if (failure && failure->message)
             cause += std::string(" (") + failure->message + ")";
         return cause;

@@ -256,6 +256,10 @@ class PlantTest(unittest.TestCase):
              "the broker refused the login: not authorised (check the user name and password)"),
             ("authority", [tls, os.path.join(self.folder, "other.crt"), right],
              "TLS: certificate verify failed"),
+            # The certificate names localhost, not the address the station was given.
+            ("name", ["mqtts://127.0.0.1:%d" % broker.tls_port, authority, right],
+             "no answer from mqtts://127.0.0.1:%d, or its certificate is not for 127.0.0.1 "
+             "(TCP/TLS connect failure)" % broker.tls_port),
         ]
         for name, (url, ca, password_file), cause in cases:
             with self.subTest(name):

@@ -33,10 +33,10 @@ def make_authority(folder, name):
 
 
 def make_server_certificate(folder, authority="ca"):
-    """A certificate for localhost and 127.0.0.1 signed by the authority; returns the paths
-    of the certificate and its key."""
+    """A certificate for the name localhost (not for its address) signed by the authority;
+    returns the paths of the certificate and its key."""
     with open(os.path.join(folder, "san.ext"), "w") as extensions:
-        extensions.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n")
+        extensions.write("subjectAltName=DNS:localhost\n")
     _openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-keyout",
              "server.key", "-out", "server.csr", folder=folder)
     _openssl("x509", "-req", "-in", "server.csr", "-CA", authority + ".crt", "-CAkey",
