@@ -42,6 +42,7 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
                        "and each key to standard error (QT_LOGGING_RULES=\"kelvara.*=true\" "
                        "does the same)."));
     parser.addOptions({com1, com2, defaults, verbose});
+    parser.addOptions(plantCommandLineOptions());
     if (!parser.parse(arguments)) {
         QTextStream(stderr) << kProgram << ": " << parser.errorText()
                             << " (kelvara --help lists the options)\n";
@@ -67,6 +68,10 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
         return {1, {}};
     }
     CommandLineAnswer answer;
+    if (const auto error = readPlantOptions(parser, answer.options.plant)) {
+        QTextStream(stderr) << kProgram << ": " << *error << '\n';
+        return {1, {}};
+    }
     answer.options.devices = {parser.value(com1), parser.value(com2)};
     answer.options.defaults = parser.isSet(defaults);
     answer.options.verbose = parser.isSet(verbose);

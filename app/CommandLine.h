@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/PlantOptions.h"
+
 #include <QStringList>
 
 #include <array>
@@ -18,6 +20,7 @@ struct StartOptions {
     std::array<QString, 2> devices; // --com1 DEVICE, --com2 DEVICE; empty when not given
     bool defaults = false;          // --defaults: no saved settings are read
     bool verbose = false;           // --verbose: the diagnostic log is on
+    PlantOptions plant;             // --broker, --station...: where readings are published
 };
 
 struct CommandLineAnswer {

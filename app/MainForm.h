@@ -27,6 +27,7 @@ namespace kelvara {
 class DockingToolBar;
 struct InstrumentModel;
 class LogView;
+class PlantPublishing;
 class RadioGroup;
 
 // The program's one window: toolbars and tool windows in a top dock of three rows,
@@ -148,6 +149,9 @@ public:
     // none by default. Not owned; it must outlive the window. No reading goes into a
     // document opened from the journal's folder.
     void setJournal(ReadingJournal* journal);
+    // Where journalled readings and their outcomes are published too; none by default.
+    // Not owned; it must outlive the window.
+    void setPlantPublishing(PlantPublishing* plant) { plant_ = plant; }
 
 protected:
     // The window offers no menu of its own: no list of bars to hide on a right click.
@@ -202,6 +206,7 @@ private:
     std::array<QString, 2> portDevices_;
     SerialPortLister serialPorts_ = systemSerialPorts;
     std::unique_ptr<JournalWriter> journal_;
+    PlantPublishing* plant_ = nullptr;
     // The reading on its way, as journalled when it was complete.
     std::optional<JournalReading> journalled_;
     // Whether the operator has been told that some readings go to no cell.

@@ -2,6 +2,7 @@
 // outcome afterwards; a single row for a line that goes to no cell. A journal that
 // cannot be written never stops a reading.
 #include "app/MainForm.h"
+#include "app/PlantPublishing.h"
 #include "app/RadioGroup.h"
 #include "app/ReadingJournal.h"
 
@@ -44,7 +45,10 @@ std::shared_future<void> TMainForm::journalReceived(const QStringList& values) {
     if (!journal_ || values.isEmpty())
         return {};
     journalled_ = journalEntry(values);
-    return journal_->recordReceived(*journalled_);
+    std::shared_future<void> written = journal_->recordReceived(*journalled_);
+    if (plant_)
+        plant_->readingReceived(*journalled_);
+    return written;
 }
 
 // Hands the reading just queued to the delivery, which begins it once its "received" row
@@ -67,12 +71,16 @@ void TMainForm::journalFailure(const QString& message) {
     if (!journal_ || !journalled_)
         return;
     journal_->recordOutcome(*journalled_, message);
+    if (plant_)
+        plant_->readingEnded(*journalled_, message);
 }
 
 void TMainForm::journalEnded(const QString& outcome) {
     if (!journal_ || !journalled_)
         return;
     journal_->recordOutcome(*journalled_, outcome);
+    if (plant_)
+        plant_->readingEnded(*journalled_, outcome);
     journalled_.reset();
 }
 

@@ -3,6 +3,7 @@
 #include "app/ExceptionDisplay.h"
 #include "app/MainForm.h"
 #include "app/MessageBoxes.h"
+#include "app/PlantDialog.h"
 #include "app/RadioGroup.h"
 #include "app/ReadingJournal.h"
 
@@ -139,6 +140,9 @@ void TMainForm::showPictureMenu(const QPoint& where) {
     open->setEnabled(journal_ != nullptr);
     if (journal_)
         open->setToolTip(QDir::toNativeSeparators(journal_->folder()));
+    QAction* plant = menu.addAction(QStringLiteral("Plant Publishing..."), this,
+                                    [this] { editPlantPublishing(plant_, this); });
+    plant->setEnabled(plant_ != nullptr);
     menu.exec(where);
 }
 

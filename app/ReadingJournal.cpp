@@ -17,11 +17,6 @@ const QStringList kHeader = {
     QStringLiteral("Colour"),  QStringLiteral("Outcome"), QStringLiteral("Value 1"),
     QStringLiteral("Value 2"), QStringLiteral("Value 3"), QStringLiteral("Value 4")};
 
-// Local time with its offset from UTC and milliseconds: 2026-12-15T18:30:05.123+01:00.
-QString isoTime(const QDateTime& time) {
-    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
-}
-
 // A spreadsheet opening the journal would take a field that begins with one of these as
 // a formula; a number such as -0.05 or +1,2 (either decimal mark) stays as it is.
 bool readAsFormula(const QString& text) {
@@ -43,6 +38,10 @@ bool readAsFormula(const QString& text) {
 }
 
 } // namespace
+
+QString isoTime(const QDateTime& time) {
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
 
 QString csvField(const QString& text) {
     const QString safe = readAsFormula(text) ? QLatin1Char('\'') + text : text;

@@ -73,6 +73,10 @@ private:
     bool failureReported_ = false;
 };
 
+// Local time with its offset from UTC and milliseconds: 2026-12-15T18:30:05.123+01:00. A
+// reading's time in this form is its id, in the journal and wherever it is published.
+QString isoTime(const QDateTime& time);
+
 // RFC 4180 fields and rows, for the journal and its tests.
 QString csvField(const QString& text);
 QString csvRow(const QStringList& fields);

@@ -7,10 +7,12 @@
 #include "app/ExceptionDisplay.h"
 #include "app/MainForm.h"
 #include "app/OperatorSettings.h"
+#include "app/PlantPublishing.h"
 #include "app/ReadingJournal.h"
 #include "delivery/ComApartment.h"
 
 #include <QSettings>
+#include <QToolButton>
 
 #include <array>
 
@@ -61,8 +63,12 @@ int main(int argc, char** argv) {
         QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kelvara"),
                            QStringLiteral("Kelvara"));
         kelvara::ReadingJournal journal(kelvara::ReadingJournal::standardFolder());
+        kelvara::PlantPublishing plant(settings, kelvara::PlantPublishing::standardFolder());
+        plant.start(answer.options.plant, answer.options.defaults);
         kelvara::TMainForm MainForm;
         MainForm.setJournal(&journal);
+        MainForm.setPlantPublishing(&plant);
+        plant.showStateOn(MainForm.ToolbarButton971);
         const std::array<bool, 2> fromEnvironment =
             restoreStart(MainForm, settings, answer.options);
         MainForm.show();

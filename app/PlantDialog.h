@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/PlantOptions.h"
+
+#include <optional>
+
+class QWidget;
+
+namespace kelvara {
+
+class PlantPublishing;
+
+// "Plant Publishing...": the broker, the station's name, the certificate authority, the
+// user name and the password file, edited in a dialog. Returns the new choice when the
+// operator confirms one whose broker address is valid (an empty one switches publishing
+// off); nothing when cancelled.
+std::optional<PlantChoice> editPlantChoice(QWidget* parent, const PlantChoice& choice,
+                                           const QString& stateText);
+
+// Edits the choice of `plant` in the dialog and publishes as the new one says; nothing
+// without a `plant`.
+void editPlantPublishing(PlantPublishing* plant, QWidget* parent);
+
+} // namespace kelvara

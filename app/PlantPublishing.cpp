@@ -1,0 +1,194 @@
+#include "app/PlantPublishing.h"
+
+#include "plant/PlantMessages.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTimer>
+#include <QWidget>
+
+namespace kelvara {
+
+Q_LOGGING_CATEGORY(plantLog, "kelvara.plant", QtInfoMsg)
+
+namespace {
+
+constexpr int kStateInterval = 500; // ms
+
+const QString kGroup = QStringLiteral("plant/");
+
+PlantChoice savedChoice(const QSettings& settings) {
+    const auto text = [&](const char* key) {
+        const QVariant value = settings.value(kGroup + QLatin1String(key));
+        return value.canConvert<QString>() ? value.toString().trimmed() : QString();
+    };
+    return {text("broker"), text("station"), text("caFile"), text("user"), text("passwordFile")};
+}
+
+void saveChoice(QSettings& settings, const PlantChoice& choice) {
+    settings.setValue(kGroup + QStringLiteral("broker"), choice.broker);
+    settings.setValue(kGroup + QStringLiteral("station"), choice.station);
+    settings.setValue(kGroup + QStringLiteral("caFile"), choice.caFile);
+    settings.setValue(kGroup + QStringLiteral("user"), choice.user);
+    settings.setValue(kGroup + QStringLiteral("passwordFile"), choice.passwordFile);
+    settings.sync();
+}
+
+// The first line of the password file, without its line end; an error's text otherwise.
+bool readPassword(const QString& path, std::string& password, QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("the password file %1 cannot be read (%2)")
+                    .arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    QByteArray line = file.readLine(4096);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    password = line.toStdString();
+    return true;
+}
+
+PlantReading plantReading(const JournalReading& reading) {
+    const std::string id = isoTime(reading.completed).toStdString();
+    PlantReading plant{id, id, reading.model.toStdString(), reading.colour.toStdString(), {}};
+    for (const QString& value : reading.values)
+        plant.values.push_back(value.toStdString());
+    return plant;
+}
+
+} // namespace
+
+PlantPublishing::PlantPublishing(QSettings& settings, QString dataFolder, PublisherFactory factory,
+                                 QObject* parent)
+    : QObject(parent), settings_(settings), dataFolder_(std::move(dataFolder)),
+      factory_(std::move(factory)), stateTimer_(new QTimer(this)) {
+    stateTimer_->setInterval(kStateInterval);
+    connect(stateTimer_, &QTimer::timeout, this, &PlantPublishing::showState);
+}
+
+PlantPublishing::~PlantPublishing() {
+    publisher_.reset();
+    for (std::thread& leaving : leaving_)
+        leaving.join();
+}
+
+QString PlantPublishing::defaultStation() {
+    return QSysInfo::machineHostName();
+}
+
+QString PlantPublishing::standardFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Kelvara");
+}
+
+void PlantPublishing::start(const PlantOptions& options, bool defaults) {
+    choice_ = defaults ? PlantChoice() : savedChoice(settings_);
+    if (options.any()) {
+        options.applyTo(choice_);
+        saveChoice(settings_, choice_);
+    }
+    restart();
+}
+
+void PlantPublishing::apply(const PlantChoice& choice) {
+    choice_ = choice;
+    saveChoice(settings_, choice_);
+    restart();
+}
+
+// The publisher of the earlier choice takes its leave on a thread of its own: saying
+// goodbye to a broker may take a moment, which the window does not wait for.
+void PlantPublishing::restart() {
+    if (publisher_)
+        leaving_.emplace_back([old = std::shared_ptr<PlantPublisher>(std::move(publisher_))] {});
+    setUpError_.clear();
+    lastTold_.clear();
+    const auto broker = parseBrokerAddress(choice_.broker.toStdString());
+    if (!broker.address) {
+        setUpError_ = QString::fromStdString(broker.error);
+        showState();
+        return;
+    }
+    PlantConnection connection;
+    connection.broker = *broker.address;
+    const QString station = choice_.station.isEmpty() ? defaultStation() : choice_.station;
+    station_ = safeStationName(station.toStdString());
+    connection.station = station_;
+    connection.caFile = QDir::toNativeSeparators(choice_.caFile).toStdString();
+    connection.user = choice_.user.toStdString();
+    if (!choice_.user.isEmpty() && !choice_.passwordFile.isEmpty() &&
+        !readPassword(choice_.passwordFile, connection.password, setUpError_)) {
+        showState();
+        return;
+    }
+    connection.persistenceFolder =
+        QDir::toNativeSeparators(dataFolder_ + QStringLiteral("/plant")).toStdString();
+    if (station_ != station.toStdString())
+        tell(QStringLiteral("Plant publishing: the station's name \"%1\" is published as \"%2\".")
+                 .arg(station, QString::fromStdString(station_)));
+    qCDebug(plantLog).noquote() << "publishing to"
+                                << QString::fromStdString(connection.broker.text()) << "as station"
+                                << QString::fromStdString(station_);
+    publisher_ = factory_(connection);
+    stateTimer_->start();
+    showState();
+}
+
+void PlantPublishing::showStateOn(QWidget* widget) {
+    stateWidget_ = widget;
+    showState();
+}
+
+void PlantPublishing::showState() {
+    QString text;
+    if (!setUpError_.isEmpty()) {
+        text = QStringLiteral("Plant: cannot publish: %1").arg(setUpError_);
+        tell(QStringLiteral("Plant publishing cannot start: %1.").arg(setUpError_));
+    } else if (publisher_) {
+        const PlantLinkState state = publisher_->state();
+        text = QString::fromStdString(plantStateText(state));
+        if (state.kind == PlantLinkState::CannotConnect)
+            tell(QStringLiteral("Plant publishing cannot connect: %1. Readings are kept and "
+                                "published once it connects.")
+                     .arg(QString::fromStdString(state.cause)));
+        else if (state.kind == PlantLinkState::Connected)
+            lastTold_.clear(); // a later outage is told again
+    } else {
+        stateTimer_->stop();
+    }
+    if (text != stateText_) {
+        stateText_ = text;
+        if (!text.isEmpty())
+            qCDebug(plantLog).noquote() << text;
+    }
+    if (stateWidget_)
+        stateWidget_->setToolTip(stateText_);
+}
+
+// A cause is told once, however many readings meet it.
+void PlantPublishing::tell(const QString& text) {
+    if (text == lastTold_)
+        return;
+    lastTold_ = text;
+    qCWarning(plantLog).noquote() << text;
+}
+
+void PlantPublishing::readingReceived(const JournalReading& reading) {
+    if (publisher_)
+        publisher_->readingReceived(plantReading(reading));
+}
+
+void PlantPublishing::readingEnded(const JournalReading& reading, const QString& outcome) {
+    if (publisher_)
+        publisher_->readingEnded({isoTime(reading.completed).toStdString(),
+                                  isoTime(QDateTime::currentDateTime()).toStdString(),
+                                  outcome.toStdString()});
+}
+
+} // namespace kelvara

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "app/PlantOptions.h"
+#include "app/ReadingJournal.h"
+#include "plant/PlantPublisher.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class QSettings;
+class QTimer;
+class QWidget;
+
+namespace kelvara {
+
+// The window's side of plant publishing: the operator's choice (saved in the settings),
+// the publisher it makes, and the link's state in a widget's tooltip and the diagnostic
+// log ("kelvara.plant"), where each cause of not connecting is told once. Off while no
+// broker is chosen. Lives on the window's thread; what it hands on only queues.
+class PlantPublishing : public QObject {
+    Q_OBJECT
+
+public:
+    using PublisherFactory = std::function<std::unique_ptr<PlantPublisher>(const PlantConnection&)>;
+
+    // `dataFolder` holds what waits for the broker (in its "plant" folder).
+    PlantPublishing(QSettings& settings, QString dataFolder,
+                    PublisherFactory factory = &makeMqttPublisher, QObject* parent = nullptr);
+    ~PlantPublishing() override;
+
+    // Starts publishing as the saved choice says, changed by the command line's options
+    // (and the change saved). No saved choice is read when `defaults` is set.
+    void start(const PlantOptions& options, bool defaults);
+    // Saves a choice and publishes as it says from now on.
+    void apply(const PlantChoice& choice);
+    const PlantChoice& choice() const { return choice_; }
+
+    bool publishing() const { return publisher_ != nullptr; }
+    // "Plant: connected", or why publishing does not work; empty while it is off.
+    QString stateText() const { return stateText_; }
+    // The widget whose tooltip shows the state.
+    void showStateOn(QWidget* widget);
+
+    void readingReceived(const JournalReading& reading);
+    void readingEnded(const JournalReading& reading, const QString& outcome);
+
+    // The station's name when none is chosen: the computer's.
+    static QString defaultStation();
+    // The program's data folder (~/.local/share/Kelvara, %LOCALAPPDATA%\\Kelvara).
+    static QString standardFolder();
+
+private:
+    void restart();
+    void showState();
+    void tell(const QString& text);
+
+    QSettings& settings_;
+    const QString dataFolder_;
+    const PublisherFactory factory_;
+    PlantChoice choice_;
+    std::string station_;
+    std::unique_ptr<PlantPublisher> publisher_;
+    QString setUpError_; // why the choice cannot publish, when it cannot
+    // Publishers of an earlier choice, taking their leave of the broker.
+    std::vector<std::thread> leaving_;
+    QTimer* stateTimer_;
+    QPointer<QWidget> stateWidget_;
+    QString stateText_;
+    QString lastTold_;
+};
+
+} // namespace kelvara

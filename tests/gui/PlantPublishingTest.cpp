@@ -1,0 +1,298 @@
+// Plant publishing from the window: each journalled reading and its outcome go to the
+// publisher with the journal's Reading as their id; the choice comes from the settings
+// and the command line (and is saved, but never the password); the link's state shows in
+// the picture's tooltip; the picture's menu edits the choice. Through the real serial
+// component on a pseudo-terminal, with a recording publisher in place of the broker
+// (the broker itself is in tests/plant).
+#include "app/PlantPublishing.h"
+#include "InstrumentLine.h"
+#include "MessageBoxRecorder.h"
+#include "RecordedForm.h"
+#include "capture/InstrumentModels.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace kelvara;
+using kelvara::test::InstrumentLine;
+
+namespace {
+
+struct Published {
+    std::vector<PlantConnection> connections;
+    std::vector<PlantReading> readings;
+    std::vector<PlantOutcome> outcomes;
+    PlantLinkState state;
+};
+
+class RecordingPublisher : public PlantPublisher {
+public:
+    explicit RecordingPublisher(Published& log) : log_(log) {}
+    void readingReceived(const PlantReading& reading) override { log_.readings.push_back(reading); }
+    void readingEnded(const PlantOutcome& outcome) override { log_.outcomes.push_back(outcome); }
+    PlantLinkState state() const override { return log_.state; }
+
+private:
+    Published& log_;
+};
+
+PlantPublishing::PublisherFactory recordingFactory(Published& log) {
+    return [&log](const PlantConnection& connection) {
+        log.connections.push_back(connection);
+        return std::make_unique<RecordingPublisher>(log);
+    };
+}
+
+// The Reading column of the journal's rows.
+QStringList journalIds(const QTemporaryDir& folder) {
+    QStringList ids;
+    for (const QString& name : QDir(folder.path()).entryList({QStringLiteral("*.csv")})) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return {file.errorString()};
+        const QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        for (const QString& row : rows.mid(1))
+            if (!row.isEmpty())
+                ids << row.section(u',', 0, 0);
+    }
+    return ids;
+}
+
+// Runs `use` on the modal dialog of plant publishing once it shows (from the picture's
+// menu), then leaves it as `use` left it.
+void withPlantDialog(TMainForm& form, const std::function<void(QDialog&)>& use) {
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Plant Publishing..."))
+                entry = action;
+        QVERIFY(entry && entry->isEnabled());
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog && dialog->objectName() == QStringLiteral("PlantDialog"));
+            shown = true;
+            use(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        entry->trigger();
+        menu->close();
+    });
+    emit form.ToolbarButton971->customContextMenuRequested(QPoint(4, 4));
+    QVERIFY(shown);
+}
+
+PlantOptions brokerOption(const QString& url) {
+    PlantOptions options;
+    options.broker = url;
+    return options;
+}
+
+void type(QDialog& dialog, const char* field, const QString& text) {
+    auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(field));
+    QVERIFY(edit);
+    edit->setText(text);
+}
+
+void pressOk(QDialog& dialog) {
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+}
+
+} // namespace
+
+class PlantPublishingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        boxes_ = std::make_unique<test::MessageBoxRecorder>();
+        folder_ = std::make_unique<QTemporaryDir>();
+        settings_ = std::make_unique<QSettings>(folder_->filePath(QStringLiteral("k.conf")),
+                                                QSettings::IniFormat);
+        published_ = Published();
+        plant_ = std::make_unique<PlantPublishing>(*settings_, folder_->path(),
+                                                   recordingFactory(published_));
+    }
+    void cleanup() {
+        form_.reset();
+        plant_.reset();
+        settings_.reset();
+        folder_.reset();
+        boxes_.reset();
+    }
+
+    // The reading and its outcomes carry the journal's Reading; each outcome as the
+    // journal writes it.
+    void eachJournalledReadingAndItsOutcomeIsPublished() {
+        QTemporaryDir journalFolder;
+        ReadingJournal journal(journalFolder.path());
+        QVERIFY(test::showRecordedForm(form_, calls_));
+        form_->setJournal(&journal);
+        form_->setPlantPublishing(plant_.get());
+        plant_->start(brokerOption(QStringLiteral("mqtt://plant:1883")), false);
+        form_->ComboBoxModel->setCurrentIndex(kXRiteAll);
+        InstrumentLine line;
+        QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
+        line.send("V0.04 C1.11 M2.22 Y3.33 \r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(published_.outcomes.size(), size_t(1), 10000);
+
+        QCOMPARE(published_.readings.size(), size_t(1));
+        const PlantReading& reading = published_.readings[0];
+        QCOMPARE(journalIds(journalFolder), QStringList({QString::fromStdString(reading.id),
+                                                         QString::fromStdString(reading.id)}));
+        QCOMPARE(reading.model, std::string("X-Rite All"));
+        QCOMPARE(reading.values, (std::vector<std::string>{"1.11", "2.22", "3.33", "0.04"}));
+        QCOMPARE(published_.outcomes[0].readingId, reading.id);
+        QCOMPARE(published_.outcomes[0].outcome, std::string("delivered"));
+        QVERIFY(published_.outcomes[0].time >= reading.time);
+        form_.reset(); // the window goes before its journal
+    }
+
+    // What was saved, what the command line changes (and saves), and what the publisher
+    // is given.
+    void theChoiceComesFromTheSettingsAndTheCommandLine_data() {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<bool>("defaults");
+        QTest::addColumn<QString>("uri"); // empty: not publishing
+        QTest::addColumn<QString>("savedAfter");
+        QTest::newRow("the saved broker") << "mqtt://saved"
+                                          << "" << false << "tcp://saved:1883"
+                                          << "mqtt://saved";
+        QTest::newRow("the command line's, saved") << "mqtt://saved"
+                                                   << "mqtts://new" << false << "ssl://new:8883"
+                                                   << "mqtts://new";
+        QTest::newRow("none switches it off") << "mqtt://saved"
+                                              << "none" << false << ""
+                                              << "";
+        QTest::newRow("--defaults reads nothing saved") << "mqtt://saved"
+                                                        << "" << true << ""
+                                                        << "mqtt://saved";
+        QTest::newRow("a saved text that is no address") << "mqtt://a b"
+                                                         << "" << false << ""
+                                                         << "mqtt://a b";
+    }
+    void theChoiceComesFromTheSettingsAndTheCommandLine() {
+        QFETCH(QString, saved);
+        QFETCH(QString, option);
+        QFETCH(bool, defaults);
+        QFETCH(QString, uri);
+        QFETCH(QString, savedAfter);
+        settings_->setValue(QStringLiteral("plant/broker"), saved);
+        PlantOptions options;
+        if (!option.isEmpty())
+            options.broker = option;
+        plant_->start(options, defaults);
+        QCOMPARE(plant_->publishing(), !uri.isEmpty());
+        if (!uri.isEmpty())
+            QCOMPARE(QString::fromStdString(published_.connections.at(0).broker.clientUri()), uri);
+        QCOMPARE(settings_->value(QStringLiteral("plant/broker")).toString(), savedAfter);
+        if (saved == QStringLiteral("mqtt://a b"))
+            QVERIFY(plant_->stateText().startsWith(QStringLiteral("Plant: cannot publish: ")));
+    }
+
+    // The station's name is made safe for the topics; the password comes from its file
+    // and is kept nowhere else; a password file that cannot be read stops publishing with
+    // a clear state.
+    void theStationIsSafeAndThePasswordIsReadNeverSaved() {
+        const QString passwordFile = folder_->filePath(QStringLiteral("password"));
+        QFile file(passwordFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Pa55 word\r\n");
+        file.close();
+        PlantOptions options;
+        options.broker = QStringLiteral("mqtt://plant");
+        options.station = QStringLiteral("hall/2+#");
+        options.user = QStringLiteral("press");
+        options.passwordFile = passwordFile;
+        plant_->start(options, false);
+        QVERIFY(plant_->publishing());
+        const PlantConnection& connection = published_.connections.at(0);
+        QCOMPARE(connection.station, std::string("hall_2__"));
+        QCOMPARE(connection.user, std::string("press"));
+        QCOMPARE(connection.password, std::string("Pa55 word"));
+        settings_->sync();
+        QFile saved(settings_->fileName());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray text = saved.readAll();
+        QVERIFY(text.contains("hall/2+#"));
+        QVERIFY(!text.contains("Pa55"));
+
+        options.passwordFile = folder_->filePath(QStringLiteral("missing"));
+        plant_->start(options, false);
+        QVERIFY(!plant_->publishing());
+        QVERIFY2(plant_->stateText().contains(QStringLiteral("the password file")),
+                 qPrintable(plant_->stateText()));
+    }
+
+    void thePicturesTooltipShowsTheLinksState() {
+        QToolButton picture;
+        plant_->showStateOn(&picture);
+        QCOMPARE(picture.toolTip(), QString());
+        published_.state = {PlantLinkState::CannotConnect, "no answer from mqtt://plant:1883", 3};
+        plant_->start(brokerOption(QStringLiteral("mqtt://plant")), false);
+        QCOMPARE(picture.toolTip(),
+                 QStringLiteral("Plant: cannot connect: no answer from mqtt://plant:1883 "
+                                "(3 messages waiting)"));
+        published_.state = {PlantLinkState::Connected, "", 0};
+        QTRY_COMPARE_WITH_TIMEOUT(picture.toolTip(), QStringLiteral("Plant: connected"), 5000);
+    }
+
+    // The dialog refuses a broker address that is none, saying why, and publishes as the
+    // new choice says once confirmed.
+    void thePicturesMenuEditsTheChoice() {
+        QVERIFY(test::showRecordedForm(form_, calls_));
+        form_->setPlantPublishing(plant_.get());
+        plant_->start({}, false);
+        QVERIFY(!plant_->publishing());
+        withPlantDialog(*form_, [](QDialog& dialog) {
+            type(dialog, "Broker", QStringLiteral("ftp://plant"));
+            pressOk(dialog);
+            QVERIFY(dialog.isVisible());
+            QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("PlantError"))
+                        ->text()
+                        .contains(QStringLiteral("is no broker address")));
+            type(dialog, "Broker", QStringLiteral("mqtt://plant:11883"));
+            type(dialog, "Station", QStringLiteral("press-4"));
+            pressOk(dialog);
+            QVERIFY(!dialog.isVisible());
+        });
+        QVERIFY(plant_->publishing());
+        QCOMPARE(published_.connections.at(0).broker.clientUri(), std::string("tcp://plant:11883"));
+        QCOMPARE(published_.connections.at(0).station, std::string("press-4"));
+        QCOMPARE(settings_->value(QStringLiteral("plant/station")).toString(),
+                 QStringLiteral("press-4"));
+
+        withPlantDialog(*form_, [](QDialog& dialog) {
+            type(dialog, "Broker", QStringLiteral("none"));
+            pressOk(dialog);
+        });
+        QVERIFY(!plant_->publishing());
+    }
+
+private:
+    CallLog calls_;
+    std::unique_ptr<test::MessageBoxRecorder> boxes_;
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<QSettings> settings_;
+    Published published_;
+    std::unique_ptr<PlantPublishing> plant_;
+    std::unique_ptr<TMainForm> form_;
+};
+
+QTEST_MAIN(PlantPublishingTest)
+#include "PlantPublishingTest.moc"

@@ -1,0 +1,306 @@
+#!/usr/bin/python3 -B
+"""Plant publishing with the real program and Debian's mosquitto: three stations on one
+broker, a broker outage with Kelvara quit and started again meanwhile, TLS with a
+certificate authority made here, and the brokers that cannot be used. No office runs:
+each reading's delivery fails and Reset gives it up, so publishing is seen not to depend
+on the spreadsheet."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from kelvara_session.broker import (Broker, Subscriber, free_port, make_authority,
+                                    make_server_certificate)
+from kelvara_session.desktop import VirtualDesktop
+from kelvara_session.journal import read_journal
+from kelvara_session.processes import Processes, wait_for
+from kelvara_session.simulator import Simulator, model_names
+from kelvara_session.window import KelvaraWindow, xdotool
+
+PROGRAM = None
+SIMULATOR = None
+
+
+class StationWindow(KelvaraWindow):
+    """Kelvara's window found by its process, so that several share one display."""
+
+    def _find(self):
+        found = xdotool("search", "--all", "--onlyvisible", "--pid", str(self.process.pid), "--name",
+                        "^Kelvara$")
+        return found[0] if found else None
+
+    def message_boxes(self):
+        return xdotool("search", "--all", "--onlyvisible", "--pid", str(self.process.pid), "--name",
+                       "^Kelvara.exe$")
+
+
+class Station:
+    """One Kelvara with a simulated instrument on COM1, its own settings, journal and
+    error output."""
+
+    def __init__(self, processes, folder, model, environment=None):
+        self.folder = folder
+        self.model = model
+        self._processes = processes
+        os.makedirs(folder, exist_ok=True)
+        self.instrument = Simulator(processes, SIMULATOR, model,
+                                    seed=sum(map(ord, os.path.basename(folder))))
+        self.environment = dict(os.environ, KELVARA_COM1=self.instrument.port,
+                                XDG_CONFIG_HOME=os.path.join(folder, "config"),
+                                XDG_DATA_HOME=os.path.join(folder, "data"),
+                                **(environment or {}))
+        self.window = None
+        self.readings = []  # (id, colour, values) in the order measured
+        self._errors = None
+        self.runs = 0
+
+    def start(self, *arguments):
+        self.runs += 1
+        self._errors = open(self._errors_of(self.runs), "wb")
+        self.window = StationWindow(self._processes, [PROGRAM, *arguments], self.environment,
+                                    model_names(SIMULATOR), self._errors).start()
+        self.window.pick("Model", self.model)
+        self.window.click("Start")
+        # No office was launched: the window says so once.
+        self.window.dismiss(wait_for(self.window.message_boxes, 10, "the spreadsheet's box")[0])
+        return self
+
+    def journal(self):
+        return read_journal(os.path.join(self.folder, "data", "Kelvara", "journal"))
+
+    def received(self):
+        return [row for row in self.journal() if row[4] == "received"]
+
+    def outcomes(self, reading_id):
+        return [r[4] for r in self.journal() if r[0] == reading_id and r[4] != "received"]
+
+    def measure(self):
+        """One reading, journalled as received, then given up with Reset as its delivery
+        fails; kept with its id, colour and values as the journal has them."""
+        count = len(self.received())
+        self.instrument.measure()
+        row = wait_for(lambda: self.received()[count:], 20, "the reading in the journal")[0]
+        # Its delivery fails (no office): a box says so when the cause is new.
+        wait_for(lambda: self.outcomes(row[0]), 20, "the delivery's failure")
+        time.sleep(0.5)
+        for box in self.window.message_boxes():
+            self.window.dismiss(box)
+        self.window.click("Reset")
+        wait_for(lambda: "discarded" in self.outcomes(row[0]), 20, "the reading to be discarded")
+        self.readings.append((row[0], row[3], row[5:]))
+
+    def quit(self):
+        status = self.window.quit()
+        self.close()
+        return status
+
+    def close(self):
+        if self._errors:
+            self._errors.close()
+
+    def _errors_of(self, run):
+        return os.path.join(self.folder, "errors-%d.txt" % run)
+
+    def notes(self, text, run=None):
+        """The lines of a run's error output (the last run's) so far that hold `text`."""
+        with open(self._errors_of(run or self.runs), encoding="utf-8") as errors:
+            return [line.strip() for line in errors if text in line]
+
+
+class PlantTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.processes = Processes()
+        try:
+            VirtualDesktop(cls.processes).start()
+        except BaseException:
+            cls.processes.end_all()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.processes.end_all()
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="kelvara-plant-")
+        self.subscribers = []
+        self.stations = []
+        self.addCleanup(self._clean_up)
+
+    def _clean_up(self):
+        for station in self.stations:
+            if station.window and station.window.alive():
+                station.window.process.kill()
+            station.close()
+        for subscriber in self.subscribers:
+            subscriber.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def broker(self, **options):
+        folder = os.path.join(self.folder, "broker")
+        os.makedirs(folder, exist_ok=True)
+        return Broker(self.processes, folder, **options).start()
+
+    def subscribe(self, broker, **options):
+        subscriber = Subscriber(broker, **options)
+        self.subscribers.append(subscriber)
+        return subscriber
+
+    def station(self, name, model="X-Rite All", environment=None):
+        station = Station(self.processes, os.path.join(self.folder, name), model, environment)
+        self.stations.append(station)
+        return station
+
+    def assertPublished(self, subscriber, topic, station, timeout=30):
+        """Every reading of the station arrives on the topic, each id at least once, the
+        first of each in the order measured, with the journal's fields and values."""
+        ids = [reading_id for reading_id, _, _ in station.readings]
+        wait_for(lambda: set(ids) <= {p["reading"] for p in subscriber.on(topic)}, timeout,
+                 "%d readings on %s" % (len(ids), topic))
+        first = {}
+        for payload in subscriber.on(topic):
+            first.setdefault(payload["reading"], payload)
+        self.assertEqual([i for i in first if i in ids], ids, "in the order measured")
+        for reading_id, colour, values in station.readings:
+            payload = first[reading_id]
+            self.assertEqual(payload["time"], reading_id)
+            self.assertEqual(payload["model"], station.model)
+            self.assertEqual(payload["colour"], colour)
+            self.assertEqual(len(payload["values"]), len(values))
+            for sent, journalled in zip(payload["values"], values):
+                self.assertIsInstance(sent, float, "%r should be a number" % (sent,))
+                self.assertAlmostEqual(sent, float(journalled), places=9)
+
+    def test_three_stations_publish_every_reading_to_one_broker(self):
+        broker = self.broker()
+        subscriber = self.subscribe(broker)
+        stations = {
+            "press-1": self.station("one"),
+            # Outside characters never reach a topic.
+            "press_2_x_": self.station("two", "X-Rite 3Color"),
+            # A comma-decimal locale: the value "1,235" is the number 1.235.
+            "press-3": self.station("three", "TC-6DS Density",
+                                    {"LC_ALL": "de_DE.UTF-8", "LANG": "de_DE.UTF-8"}),
+        }
+        names = {"press-1": "press-1", "press_2_x_": "press/2+x#", "press-3": "press-3"}
+        for topic_name, station in stations.items():
+            station.start("--broker", broker.url, "--station", names[topic_name])
+        for _ in range(2):
+            for station in stations.values():
+                station.measure()
+        tc6ds = stations["press-3"].readings[0][2]
+        self.assertTrue(all("," not in value and "." in value for value in tc6ds), tc6ds)
+        for topic_name, station in stations.items():
+            topic = "kelvara/%s/" % topic_name
+            self.assertPublished(subscriber, topic + "readings", station)
+            wait_for(lambda: len(subscriber.on(topic + "outcomes")) >= 2 * 2, 15, "outcomes")
+            outcomes = subscriber.on(topic + "outcomes")
+            for reading_id, _, _ in station.readings:
+                ends = [o["outcome"] for o in outcomes if o["reading"] == reading_id]
+                self.assertEqual(ends[-1], "discarded", outcomes)
+                self.assertIn("launch Excel first", ends[0])
+            self.assertIn({"reading", "station", "time", "model", "colour", "values"},
+                          [set(p) for p in subscriber.on(topic + "readings")])
+            self.assertEqual(subscriber.on(topic + "status")[-1], "online")
+        for station in stations.values():
+            self.assertEqual(station.quit(), 0)
+        for topic_name in stations:
+            wait_for(lambda: subscriber.on("kelvara/%s/status" % topic_name)[-1] == "offline",
+                     10, "offline after Quit")
+
+    def test_every_reading_arrives_after_an_outage_and_a_restart_meanwhile(self):
+        broker = self.broker()
+        subscriber = self.subscribe(broker)
+        station = self.station("one")
+        station.start("--broker", broker.url, "--station", "press-1")
+        station.measure()
+        wait_for(lambda: subscriber.on("kelvara/press-1/readings"), 15, "the first reading")
+        broker.stop()
+        stopped = time.monotonic()
+        station.measure()
+        station.measure()
+        self.assertEqual(station.quit(), 0)
+        # Started again while the broker is down: the broker is remembered.
+        station.start()
+        station.measure()
+        time.sleep(max(0.0, 20 - (time.monotonic() - stopped)))
+        broker.start()
+        station.measure()
+        self.assertPublished(subscriber, "kelvara/press-1/readings", station, timeout=60)
+        for run in (1, 2):
+            told = station.notes("Plant publishing cannot connect", run)
+            self.assertTrue(told, "the outage should be told")
+            self.assertEqual(len(told), len(set(told)), "each cause once: %s" % told)
+
+    def test_tls_and_a_login_publish_and_each_broker_that_cannot_be_used_is_told_once(self):
+        authority = make_authority(self.folder, "ca")
+        make_authority(self.folder, "other")
+        certificate, key = make_server_certificate(self.folder)
+        broker = self.broker(tls=(authority, certificate, key), users={"press": "s3cret",
+                                                                       "plant": "collect"})
+        subscriber = self.subscribe(broker, user=("plant", "collect"))
+        right, wrong = (os.path.join(self.folder, name) for name in ("right", "wrong"))
+        for path, password in ((right, "s3cret\n"), (wrong, "guess\n")):
+            with open(path, "w") as file:
+                file.write(password)
+        tls = "mqtts://localhost:%d" % broker.tls_port
+        closed = "mqtt://127.0.0.1:%d" % free_port()
+        cases = [
+            ("good", [tls, authority, right], None),
+            ("address", [closed, authority, right],
+             "no answer from %s (TCP/TLS connect failure)" % closed),
+            ("login", [tls, authority, wrong],
+             "the broker refused the login: not authorised (check the user name and password)"),
+            ("authority", [tls, os.path.join(self.folder, "other.crt"), right],
+             "TLS: certificate verify failed"),
+            # The certificate names localhost, not the address the station was given.
+            ("name", ["mqtts://127.0.0.1:%d" % broker.tls_port, authority, right],
+             "no answer from mqtts://127.0.0.1:%d, or its certificate is not for 127.0.0.1 "
+             "(TCP/TLS connect failure)" % broker.tls_port),
+        ]
+        for name, (url, ca, password_file), cause in cases:
+            with self.subTest(name):
+                station = self.station(name)
+                station.start("--broker", url, "--broker-ca", ca, "--broker-user", "press",
+                              "--broker-password-file", password_file, "--station", name,
+                              "--verbose")
+                for _ in range(3):
+                    station.measure()  # on the journal's and the window's time as ever
+                if cause is None:
+                    self.assertPublished(subscriber, "kelvara/good/readings", station)
+                else:
+                    wait_for(lambda: station.notes("cannot connect"), 15, "the cause")
+                    time.sleep(3)  # attempts meanwhile are not told again
+                    self.assertEqual(station.notes("Plant publishing cannot connect"),
+                                     ["kelvara.plant: Plant publishing cannot connect: %s. Readings "
+                                      "are kept and published once it connects." % cause])
+                    # The diagnostic log's states name the same cause.
+                    for note in station.notes("Plant: cannot connect"):
+                        self.assertIn(cause, note)
+                    self.assertEqual(station.notes("Plant: connected"), [])
+                self.assertEqual(station.notes("s3cret") + station.notes("guess"), [])
+                self.assertEqual(station.quit(), 0)
+        self.assertEqual(subscriber.on("kelvara/login/readings"), [])
+
+    def test_a_broker_address_that_is_none_ends_the_program_with_its_reason(self):
+        for url, why in (("broker:1883", "write mqtt://host:1883"),
+                         ("mqtt://host:99999", "the port must be a number from 1 to 65535")):
+            answer = subprocess.run([PROGRAM, "--broker", url], capture_output=True, text=True,
+                                    env=dict(os.environ, XDG_CONFIG_HOME=self.folder))
+            self.assertEqual(answer.returncode, 1)
+            self.assertIn(why, answer.stderr)
+            self.assertFalse(os.path.exists(os.path.join(self.folder, "Kelvara")),
+                             "nothing is saved")
+
+
+def main():
+    global PROGRAM, SIMULATOR
+    PROGRAM, SIMULATOR = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
