@@ -65,16 +65,17 @@ def office_stops(session, pinger):
 def burst_with_busy_disk(session, pinger, count=50):
     _start(session)
     with tempfile.TemporaryDirectory(dir=session.folder) as folder:
+        # A process group of its own, so that its dd ends with it.
         writer = subprocess.Popen(
             ["sh", "-c", "while :; do dd if=/dev/zero of=%s/big bs=1M count=256 conv=fsync "
-             "status=none; done" % folder])
+             "status=none; done" % folder], start_new_session=True)
         try:
             with WindowAnswers(pinger, session.window.id) as answers:
                 readings = [session.instrument.measure() for _ in range(count)]
                 ok, cells = wait_for_cells(session, rows(readings), "A%d" % (count + 1),
                                            timeout=120)
         finally:
-            writer.kill()
+            os.killpg(writer.pid, signal.SIGKILL)
             writer.wait()
     return answers, ok, cells
 
