@@ -7,10 +7,41 @@
 
 namespace kelvara {
 
-QtMainThreadHost::QtMainThreadHost() = default;
+QtMainThreadHost::QtMainThreadHost()
+    : runPosted_(static_cast<QEvent::Type>(QEvent::registerEventType())) {}
 
+// The work waits in a queue of the host's own; Qt's event queue only wakes the main thread
+// for it. Posting an event asks nothing of Qt about the posting thread, which stays a
+// stranger to Qt: Qt keeps records of threads that call into it otherwise, and clears them
+// only as the threads end, which may be while the application object goes.
 void QtMainThreadHost::post(std::function<void()> work) {
-    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        wake = posted_.empty();
+        posted_.push_back(std::move(work));
+    }
+    if (wake)
+        QCoreApplication::postEvent(this, new QEvent(runPosted_));
+}
+
+// One piece of work per event, so that work posted meanwhile also runs inside a nested
+// event loop (a message box) that the work opens. While work waits, an event for it does.
+bool QtMainThreadHost::event(QEvent* event) {
+    if (event->type() != runPosted_)
+        return QObject::event(event);
+    std::function<void()> work;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (posted_.empty())
+            return true;
+        work = std::move(posted_.front());
+        posted_.pop_front();
+        if (!posted_.empty())
+            QCoreApplication::postEvent(this, new QEvent(runPosted_));
+    }
+    work();
+    return true;
 }
 
 void QtMainThreadHost::showInformation(const std::string& caption, const std::string& text) {
@@ -20,15 +51,12 @@ void QtMainThreadHost::showInformation(const std::string& caption, const std::st
 
 void QtMainThreadHost::reportReceiveFailure(const std::string& message) {
     // The handler is read on the main thread, where it is set.
-    QMetaObject::invokeMethod(
-        this,
-        [this, message] {
-            if (receiveFailed_)
-                receiveFailed_(message);
-            else
-                showException(message);
-        },
-        Qt::QueuedConnection);
+    post([this, message] {
+        if (receiveFailed_)
+            receiveFailed_(message);
+        else
+            showException(message);
+    });
 }
 
 } // namespace kelvara

@@ -2,9 +2,12 @@
 
 #include "comthread/MainThreadHost.h"
 
+#include <QEvent>
 #include <QObject>
 
+#include <deque>
 #include <functional>
+#include <mutex>
 
 namespace kelvara {
 
@@ -15,8 +18,8 @@ class QtMainThreadHost : public QObject, public MainThreadHost {
 public:
     QtMainThreadHost();
 
-    // Queues `work` in the main thread's event loop; work posted after the host is gone
-    // never runs.
+    // Queues `work` for the main thread's event loop; work still queued when the host
+    // goes never runs.
     void post(std::function<void()> work) override;
     void showInformation(const std::string& caption, const std::string& text) override;
     // Queues the message for the receive-failure handler, or for the exception display
@@ -30,8 +33,14 @@ public:
         receiveFailed_ = std::move(handler);
     }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    const QEvent::Type runPosted_;
     ReceiveFailureHandler receiveFailed_;
+    std::mutex mutex_;
+    std::deque<std::function<void()>> posted_;
 };
 
 } // namespace kelvara

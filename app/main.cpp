@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -63,12 +64,21 @@ int main(int argc, char** argv) {
         QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kelvara"),
                            QStringLiteral("Kelvara"));
         kelvara::ReadingJournal journal(kelvara::ReadingJournal::standardFolder());
-        kelvara::PlantPublishing plant(settings, kelvara::PlantPublishing::standardFolder());
-        plant.start(answer.options.plant, answer.options.defaults);
+        // Plant publishing where the build has a client library to publish with.
+        std::optional<kelvara::PlantPublishing> plant;
+        if (kelvara::mqttClientBuilt()) {
+            plant.emplace(settings, kelvara::PlantPublishing::standardFolder());
+            plant->start(answer.options.plant, answer.options.defaults);
+        } else if (answer.options.plant.any()) {
+            kelvara::showException("This build of Kelvara cannot publish to a broker: it has "
+                                   "no MQTT client");
+        }
         kelvara::TMainForm MainForm;
         MainForm.setJournal(&journal);
-        MainForm.setPlantPublishing(&plant);
-        plant.showStateOn(MainForm.ToolbarButton971);
+        if (plant) {
+            MainForm.setPlantPublishing(&*plant);
+            plant->showStateOn(MainForm.ToolbarButton971);
+        }
         const std::array<bool, 2> fromEnvironment =
             restoreStart(MainForm, settings, answer.options);
         MainForm.show();

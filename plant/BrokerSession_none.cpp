@@ -4,6 +4,10 @@
 
 namespace kelvara {
 
+bool mqttClientBuilt() {
+    return false;
+}
+
 std::unique_ptr<BrokerSession> makeBrokerSession(const PlantConnection&, BrokerSession::Events,
                                                  std::string& error) {
     error = "this build of Kelvara has no MQTT client (Eclipse Paho was not found when it was "

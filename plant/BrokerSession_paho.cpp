@@ -11,6 +11,10 @@
 #include <mutex>
 
 namespace kelvara {
+
+bool mqttClientBuilt() {
+    return true;
+}
 namespace {
 
 // Far more than an outage of a day at a busy station; the publisher keeps what is over.

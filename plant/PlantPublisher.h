@@ -48,6 +48,9 @@ struct PlantConnection {
     std::string persistenceFolder; // where messages wait for the broker
 };
 
+// Whether this build has an MQTT client library to publish with.
+bool mqttClientBuilt();
+
 // The MQTT publisher (QoS 1, a retained status with "offline" as the last will).
 std::unique_ptr<PlantPublisher> makeMqttPublisher(const PlantConnection& connection);
 
