@@ -25,23 +25,25 @@ void QtMainThreadHost::post(std::function<void()> work) {
         QCoreApplication::postEvent(this, new QEvent(runPosted_));
 }
 
-// One piece of work per event, so that work posted meanwhile also runs inside a nested
-// event loop (a message box) that the work opens. While work waits, an event for it does.
+// Runs what is queued, in order. Before each piece of work, an event is left for the rest,
+// so that work posted meanwhile also runs inside a nested event loop (a message box) that
+// the work opens; afterwards that event finds nothing left.
 bool QtMainThreadHost::event(QEvent* event) {
     if (event->type() != runPosted_)
         return QObject::event(event);
-    std::function<void()> work;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (posted_.empty())
-            return true;
-        work = std::move(posted_.front());
-        posted_.pop_front();
-        if (!posted_.empty())
-            QCoreApplication::postEvent(this, new QEvent(runPosted_));
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (posted_.empty())
+                return true;
+            work = std::move(posted_.front());
+            posted_.pop_front();
+            if (!posted_.empty())
+                QCoreApplication::postEvent(this, new QEvent(runPosted_));
+        }
+        work();
     }
-    work();
-    return true;
 }
 
 void QtMainThreadHost::showInformation(const std::string& caption, const std::string& text) {
