@@ -1,7 +1,6 @@
 #include "app/JournalWriter.h"
 
 #include <chrono>
-#include <memory>
 
 namespace kelvara {
 
@@ -14,7 +13,9 @@ constexpr std::chrono::seconds kRetryKeptRows{1};
 
 JournalWriter::JournalWriter(ReadingJournal& journal, FailureReport reportFailure)
     : journal_(journal), folder_(journal.folder()), reportFailure_(std::move(reportFailure)),
-      thread_([this] { run(); }) {}
+      thread_(QThread::create([this] { run(); })) {
+    thread_->start();
+}
 
 JournalWriter::~JournalWriter() {
     {
@@ -22,17 +23,26 @@ JournalWriter::~JournalWriter() {
         stopping_ = true;
         changed_.notify_all();
     }
-    thread_.join();
+    thread_->wait();
 }
 
-std::shared_future<void> JournalWriter::recordReceived(const JournalReading& reading) {
-    auto written = std::make_shared<std::promise<void>>();
-    std::shared_future<void> done = written->get_future().share();
-    post([reading, written](ReadingJournal& journal) {
+void JournalRowWritten::wait() const {
+    if (!state_)
+        return;
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->changed.wait(lock, [this] { return state_->written; });
+}
+
+JournalRowWritten JournalWriter::recordReceived(const JournalReading& reading) {
+    JournalRowWritten row;
+    row.state_ = std::make_shared<JournalRowWritten::State>();
+    post([reading, state = row.state_](ReadingJournal& journal) {
         journal.recordReceived(reading);
-        written->set_value();
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->written = true;
+        state->changed.notify_all();
     });
-    return done;
+    return row;
 }
 
 void JournalWriter::recordOutcome(const JournalReading& reading, const QString& outcome) {

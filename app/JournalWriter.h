@@ -2,14 +2,32 @@
 
 #include "app/ReadingJournal.h"
 
+#include <QThread>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <future>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace kelvara {
+
+// A row handed to the journal's writer: wait() returns once it is on the disk, or kept by
+// the journal while its file refuses it. A wait for no row returns at once.
+class JournalRowWritten {
+public:
+    JournalRowWritten() = default;
+    void wait() const;
+
+private:
+    friend class JournalWriter;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool written = false;
+    };
+    std::shared_ptr<State> state_;
+};
 
 // Writes the journal's rows on a thread of its own, in the order they are given, so that
 // the window never waits for the disk. A row is on the disk (or kept by the journal,
@@ -28,7 +46,7 @@ public:
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
-    std::shared_future<void> recordReceived(const JournalReading& reading);
+    JournalRowWritten recordReceived(const JournalReading& reading);
     void recordOutcome(const JournalReading& reading, const QString& outcome);
 
     const QString& folder() const { return folder_; }
@@ -46,7 +64,10 @@ private:
     std::condition_variable changed_;
     std::deque<Job> jobs_;
     bool stopping_ = false;
-    std::thread thread_;
+    // A thread of Qt's own: the journal's files are Qt objects, and a thread that makes Qt
+    // objects without being Qt's is cleaned up by Qt on another thread once it ends, which
+    // at the program's end may be while the application object goes.
+    std::unique_ptr<QThread> thread_;
 };
 
 } // namespace kelvara

@@ -188,8 +188,8 @@ private:
     void askForOtherDevice(int port);
     void showPictureMenu(const QPoint& where);
     JournalReading journalEntry(const QStringList& values) const;
-    std::shared_future<void> journalReceived(const QStringList& values);
-    void sendReading(const std::shared_future<void>& received);
+    JournalRowWritten journalReceived(const QStringList& values);
+    void sendReading(const JournalRowWritten& received);
     void journalLine(const std::string& line, const QString& outcome);
     void reportSkippedLine();
     void journalReadingWithoutCells();

@@ -43,7 +43,7 @@ void TMainForm::Timing() {
         sendReading(journalReceived(reading.values()));
         throw;
     }
-    std::shared_future<void> received;
+    JournalRowWritten received;
     if (outcome == TickOutcome::Skipped)
         reportSkippedLine();
     else if (outcome == TickOutcome::Dispatched && reading.values().isEmpty())

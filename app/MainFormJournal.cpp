@@ -41,11 +41,11 @@ JournalReading TMainForm::journalEntry(const QStringList& values) const {
 }
 
 // The wait ends once the row is on the disk; none without a row.
-std::shared_future<void> TMainForm::journalReceived(const QStringList& values) {
+JournalRowWritten TMainForm::journalReceived(const QStringList& values) {
     if (!journal_ || values.isEmpty())
         return {};
     journalled_ = journalEntry(values);
-    std::shared_future<void> written = journal_->recordReceived(*journalled_);
+    JournalRowWritten written = journal_->recordReceived(*journalled_);
     if (plant_)
         plant_->readingReceived(*journalled_);
     return written;
@@ -53,11 +53,8 @@ std::shared_future<void> TMainForm::journalReceived(const QStringList& values) {
 
 // Hands the reading just queued to the delivery, which begins it once its "received" row
 // is on the disk: a reading in a cell is always in the journal too.
-void TMainForm::sendReading(const std::shared_future<void>& received) {
-    if (received.valid())
-        delivery_->SendReading([received] { received.wait(); });
-    else
-        delivery_->SendReading();
+void TMainForm::sendReading(const JournalRowWritten& received) {
+    delivery_->SendReading([received] { received.wait(); });
 }
 
 // A line that goes to no cell: one row, with its outcome and the line as its value.
