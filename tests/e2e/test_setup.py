@@ -10,8 +10,8 @@ import tempfile
 import termios
 import unittest
 
-from kelvara_session.desktop import VirtualDesktop
-from kelvara_session.processes import Processes, wait_for
+from kelvara_session.desktop import DesktopTestCase
+from kelvara_session.processes import wait_for
 from kelvara_session.simulator import model_names
 from kelvara_session.window import KelvaraWindow
 
@@ -42,20 +42,7 @@ class Line:
         os.close(self.slave)
 
 
-class SetupTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.processes = Processes()
-        try:
-            VirtualDesktop(cls.processes).start()
-        except BaseException:
-            cls.processes.end_all()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.processes.end_all()
-
+class SetupTest(DesktopTestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="kelvara-setup-")
         self.environment = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.folder, "config"),

@@ -14,9 +14,9 @@ import unittest
 
 from kelvara_session.broker import (Broker, Subscriber, free_port, make_authority,
                                     make_server_certificate)
-from kelvara_session.desktop import VirtualDesktop
+from kelvara_session.desktop import DesktopTestCase
 from kelvara_session.journal import read_journal
-from kelvara_session.processes import Processes, wait_for
+from kelvara_session.processes import wait_for
 from kelvara_session.simulator import Simulator, model_names
 from kelvara_session.window import KelvaraWindow, xdotool
 
@@ -110,20 +110,7 @@ class Station:
             return [line.strip() for line in errors if text in line]
 
 
-class PlantTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.processes = Processes()
-        try:
-            VirtualDesktop(cls.processes).start()
-        except BaseException:
-            cls.processes.end_all()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.processes.end_all()
-
+class PlantTest(DesktopTestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="kelvara-plant-")
         self.subscribers = []

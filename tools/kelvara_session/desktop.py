@@ -1,8 +1,9 @@
 """A virtual display with a window manager, for programs that need focus and clicks."""
 import os
 import subprocess
+import unittest
 
-from .processes import wait_for
+from .processes import Processes, wait_for
 
 
 class VirtualDesktop:
@@ -40,3 +41,21 @@ class VirtualDesktop:
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+class DesktopTestCase(unittest.TestCase):
+    """Tests that share one virtual desktop, started for their class; `processes` ends
+    everything they started there."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.processes = Processes()
+        try:
+            VirtualDesktop(cls.processes).start()
+        except BaseException:
+            cls.processes.end_all()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.processes.end_all()
