@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(published_.outcomes[0].readingId, reading.id);
         QCOMPARE(published_.outcomes[0].outcome, std::string("delivered"));
         QVERIFY(published_.outcomes[0].time >= reading.time);
-        form_.reset(); // the window goes before its journal
+        form_.reset(); // the window goes before the journal it was given
     }
 
     // What was saved, what the command line changes (and saves), and what the publisher
