@@ -6,8 +6,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace kelvara {
 namespace {
@@ -45,8 +46,13 @@ QString isoTime(const QDateTime& time) {
 
 QString csvField(const QString& text) {
     const QString safe = readAsFormula(text) ? QLatin1Char('\'') + text : text;
-    static const QRegularExpression special(QStringLiteral("[\",\\r\\n]"));
-    if (!special.match(safe).hasMatch())
+    // A plain scan, not a regular expression: the journal's writer thread then never
+    // takes Qt's per-thread regular-expression stack, which Windows frees late at exit.
+    const bool special = std::any_of(safe.begin(), safe.end(), [](QChar c) {
+        return c == QLatin1Char('"') || c == QLatin1Char(',') || c == QLatin1Char('\r') ||
+               c == QLatin1Char('\n');
+    });
+    if (!special)
         return safe;
     QString quoted = safe;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
