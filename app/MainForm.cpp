@@ -29,7 +29,6 @@ const char kContactInfo[] = "info: " KELVARA_CONTACT;
 // the status bar (17).
 constexpr QSize kOpeningSize(523, 134);
 constexpr int kStatusBarHeight = 17;
-constexpr int kTimerInterval = 50;
 
 void useWindowStyle() {
     // A style set on a widget does not reach its children, so the window's row heights
@@ -99,7 +98,7 @@ void TMainForm::createComponents() {
     ComThread1.SetPort(2);
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(kTimerInterval);
+    Timer->setInterval(kTickInterval);
     Timer->start();
 }
 

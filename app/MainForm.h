@@ -99,6 +99,9 @@ public:
     LogView* Memo1;
     QStatusBar* StatusBar;
     QTimer* Timer;
+    // The tick's period while there is work, and while there is none.
+    static constexpr int kTickInterval = 50;
+    static constexpr int kRestingTickInterval = 1000;
 
     // The handlers, bound to the events of the controls above.
     void PacketReceived(TComThread* Sender, std::string& buffer);
@@ -178,6 +181,8 @@ private:
     void setStatusText(const QString& text);
     void setSettingListsEnabled(bool enabled);
     void showCapture();
+    void wakeTick();
+    void restTickIfIdle(TickOutcome outcome);
     void showDeliveryWait();
     void stepFailed(const std::string& message);
     void readingEnded(const ReadingEnd& end);

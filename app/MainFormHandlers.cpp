@@ -20,6 +20,7 @@ namespace kelvara {
 void TMainForm::PacketReceived(TComThread*, std::string& buffer) {
     capture_.PacketReceived(buffer, ModelIndex());
     showCapture();
+    wakeTick();
 }
 
 // The receive thread has ended through a failure (a read error: the cable pulled, the
@@ -28,6 +29,7 @@ void TMainForm::PacketReceived(TComThread*, std::string& buffer) {
 void TMainForm::ReceiveFailed(const std::string& message) {
     capture_.CloseUnfinishedLine();
     showCapture();
+    wakeTick();
     showException(message);
 }
 
@@ -52,6 +54,27 @@ void TMainForm::Timing() {
         received = journalReceived(reading.values());
     sendReading(received);
     showCapture();
+    restTickIfIdle(outcome);
+}
+
+// The tick runs every 50 ms while there is work: a line arriving, a block held back, a
+// reading on its way or failing. Once a tick finds nothing to do it rests, ticking once a
+// second, so that an idle window costs next to nothing. Whatever can give it work again
+// wakes it at once: a block received, a line ended by a failing port, a reading ended, a
+// change of model.
+void TMainForm::wakeTick() {
+    if (Timer->interval() == kTickInterval)
+        return;
+    Timer->start(kTickInterval);
+    QMetaObject::invokeMethod(this, guarded([this] { Timing(); }), Qt::QueuedConnection);
+}
+
+// Nothing to do: no reading was cut or skipped, none failed (a failing line is tried
+// every tick), and no block waits for room in the log.
+void TMainForm::restTickIfIdle(TickOutcome outcome) {
+    if (outcome == TickOutcome::Waiting && !capture_.HasPending() &&
+        Timer->interval() != kRestingTickInterval)
+        Timer->setInterval(kRestingTickInterval);
 }
 
 // A line that ended too short for the model was passed over: the status and the journal
@@ -85,6 +108,7 @@ void TMainForm::stepFailed(const std::string& message) {
 // The reading on its way was delivered, or stopped for good: then the operator hears
 // what of it landed.
 void TMainForm::readingEnded(const ReadingEnd& end) {
+    wakeTick();
     if (end.kind == ReadingEnd::Delivered) {
         journalEnded(QStringLiteral("delivered"));
     } else {

@@ -6,21 +6,25 @@ Excel button launching the office, the office stopped for 3 s with three reading
 way, fifty readings in one burst while another process writes and syncs a large file, and
 Quit with a reading on its way (see kelvara_session.slow_office).
 
-Usage: responsive.py KELVARA KELVARA_SIM WINDOW_ANSWER LABEL"""
+Each figure comes with that of an idle window pinged beside it for the same span: the
+share of the display server and of a machine busy with the office.
+
+Usage: responsive.py KELVARA KELVARA_SIM WINDOW_ANSWER IDLE_WINDOW LABEL"""
 import sys
 
 from kelvara_session import slow_office
+from kelvara_session.window_answer import WindowAnswers
 
 
 def row(label, what, answers, landed=True):
     print("%s: longest the window goes without answering, %s | %.0f ms (p99 %.0f ms, %d pings, "
-          "%d unanswered within 10 s%s)"
+          "%d unanswered within 10 s; an idle window beside it: longest %.0f ms%s)"
           % (label, what, answers.longest, answers.p99, answers.count, answers.unanswered,
-             "" if landed else "; NOT every reading landed once"))
+             answers.beside.longest, "" if landed else "; NOT every reading landed once"))
 
 
 def main():
-    kelvara, simulator, pinger, label = sys.argv[1:5]
+    kelvara, simulator, pinger, WindowAnswers.idle_window, label = sys.argv[1:6]
     session, launch = slow_office.open_while_pinged(kelvara, simulator, pinger)
     try:
         row(label, "while the Excel button launches the office", launch)
