@@ -1,6 +1,8 @@
 // The client libraries this build was made with, as CMake found them.
 #include "plant/BrokerSessionKinds.h"
 
+#include <utility>
+
 namespace kelvara {
 
 std::vector<BrokerSessionKind> brokerSessionKinds() {
@@ -10,6 +12,9 @@ std::vector<BrokerSessionKind> brokerSessionKinds() {
         kinds.push_back({"Paho", &makePahoSession});
     if constexpr (KELVARA_PLANT_MOSQUITTO)
         kinds.push_back({"mosquitto", &makeMosquittoSession});
+    // A build with both may have chosen the other for the program.
+    if (kinds.size() > 1 && kinds.back().name == KELVARA_PLANT_CLIENT)
+        std::swap(kinds.front(), kinds.back());
     return kinds;
 }
 

@@ -19,7 +19,8 @@ struct BrokerSessionKind {
 };
 
 // The sessions this build has, the program's own first (makeBrokerSession makes it): Eclipse
-// Paho's where it was found, then libmosquitto's. The tests run their cases over each.
+// Paho's where it was found, then libmosquitto's, unless the build chose libmosquitto for
+// the program (KELVARA_PLANT_CLIENT). The tests run their cases over each.
 std::vector<BrokerSessionKind> brokerSessionKinds();
 
 // Each defined only in a build that has its library.
