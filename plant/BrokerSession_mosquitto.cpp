@@ -375,8 +375,15 @@ void MosquittoSession::onLog(mosquitto*, void* context, int level, const char* t
         return;
     auto* self = static_cast<MosquittoSession*>(context);
     std::lock_guard<std::mutex> lock(self->errorMutex_);
-    if (self->lastError_.empty())
-        self->lastError_ = tlsReason(text);
+    if (!self->lastError_.empty())
+        return;
+    // "Error: host name verification failed." or OpenSSL's line, as the reason alone.
+    std::string line = text;
+    if (line.rfind("Error: ", 0) == 0)
+        line.erase(0, 7);
+    if (!line.empty() && line.back() == '.')
+        line.pop_back();
+    self->lastError_ = tlsReason(line);
 }
 
 } // namespace
