@@ -1,7 +1,8 @@
 // The broker session on Eclipse Paho's asynchronous C client: file persistence in the
 // program's data folder, buffering while disconnected (before the first connection too),
 // QoS 1, and TLS with the server's name checked.
-#include "plant/BrokerSession.h"
+#include "plant/BrokerCauses.h"
+#include "plant/BrokerSessionKinds.h"
 #include "plant/PlantMessages.h"
 
 #include <MQTTAsync.h>
@@ -11,10 +12,6 @@
 #include <mutex>
 
 namespace kelvara {
-
-bool mqttClientBuilt() {
-    return true;
-}
 namespace {
 
 // Far more than an outage of a day at a busy station; the publisher keeps what is over.
@@ -23,23 +20,6 @@ constexpr int kKeepAliveSeconds = 10;
 constexpr int kConnectTimeoutSeconds = 5;
 // Whether the library was built with TLS (Debian's is; the Windows build's is not).
 constexpr bool kWithTls = KELVARA_PLANT_TLS;
-
-std::string connackText(int code) {
-    switch (code) {
-    case 1:
-        return "the broker refused the protocol version";
-    case 2:
-        return "the broker refused the client identifier";
-    case 3:
-        return "the broker is unavailable";
-    case 4:
-        return "the broker refused the user name or password";
-    case 5:
-        return "the broker refused the login: not authorised (check the user name and password)";
-    default:
-        return {};
-    }
-}
 
 class PahoSession : public BrokerSession {
 public:
@@ -54,7 +34,7 @@ public:
 
     std::string open() {
         if (connection_.broker.tls && !kWithTls)
-            return "this build of Kelvara has no TLS: mqtts:// cannot be used, only mqtt://";
+            return kNoTlsText;
         std::error_code ignored;
         std::filesystem::create_directories(connection_.persistenceFolder, ignored);
         MQTTAsync_createOptions options = MQTTAsync_createOptions_initializer;
@@ -215,18 +195,6 @@ private:
         ended_.notify_all();
     }
 
-    // OpenSSL's line "...:error:0A000086:SSL routines::certificate verify failed:..." as
-    // its reason alone.
-    static std::string tlsReason(std::string line) {
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        const auto routines = line.find("routines:");
-        if (routines == std::string::npos)
-            return line;
-        std::string reason = line.substr(line.find(':', routines + 9) + 1);
-        return reason.substr(0, reason.find(':'));
-    }
-
     const PlantConnection connection_;
     const Events events_;
     const std::string status_;
@@ -239,8 +207,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<BrokerSession> makeBrokerSession(const PlantConnection& connection,
-                                                 BrokerSession::Events events, std::string& error) {
+std::unique_ptr<BrokerSession> makePahoSession(const PlantConnection& connection,
+                                               BrokerSession::Events events, std::string& error) {
     auto session = std::make_unique<PahoSession>(connection, std::move(events));
     error = session->open();
     if (!error.empty())

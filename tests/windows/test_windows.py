@@ -2,7 +2,8 @@
 """The Windows program under Wine, driven through its window as an operator drives it,
 with the instrument simulator on COM1 and the test automation server standing in for
 Excel: a small spreadsheet window that takes the values and the keys. The session runs
-in a German (comma-decimal) locale. Then the installer: a silent install, the installed
+in a German (comma-decimal) locale. Then a reading published to Debian's mosquitto on the
+host's loopback, which Wine reaches, as the plant's broker. Then the installer: a silent install, the installed
 program's window, and a silent uninstall that leaves nothing behind. And the window's
 tests that need no window, built for Windows.
 
@@ -10,12 +11,14 @@ Usage: test_windows.py KELVARA_EXE KELVARA_SIM TEST_SERVER_DLL SETUP_EXE WINE_PR
                        GUI_TESTS_FOLDER QT_FOR_WINDOWS"""
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
 
+from kelvara_session.broker import Broker, Subscriber
 from kelvara_session.desktop import VirtualDesktop
 from kelvara_session.processes import Processes, wait_for
 from kelvara_session.session import (address, change_instrument, measure_rows, opened,
@@ -199,6 +202,40 @@ class WindowsProgramTest(unittest.TestCase):
             self.assertTrue(ok, "two readings along row %d; the sheet holds %s" % (row, cells))
         finally:
             window.choose("Enter")
+
+
+class PlantPublishingTest(unittest.TestCase):
+    """kelvara.exe started with --broker and --station, with the MQTT client it ships."""
+
+    def setUp(self):
+        self.processes = Processes()
+        self.folder = tempfile.mkdtemp(prefix="kelvara-windows-plant-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        self.addCleanup(self.processes.end_all)
+        self.broker = Broker(self.processes, self.folder).start()
+        self.subscriber = Subscriber(self.broker)
+        self.addCleanup(self.subscriber.close)
+
+    def test_a_reading_reaches_the_plants_broker(self):
+        session = opened(WindowsSession(ARGUMENTS["program"], ARGUMENTS["simulator"],
+                                        ARGUMENTS["server"], ARGUMENTS["prefix"],
+                                        arguments=["--broker", self.broker.url,
+                                                   "--station", "press-w"]))
+        try:
+            change_instrument(session, "Macbeth RD-918")
+            texts = session.instrument.measure()
+            readings = wait_for(lambda: self.subscriber.on("kelvara/press-w/readings"), 60,
+                                "the reading at the broker")
+            self.assertEqual(self.subscriber.on("kelvara/press-w/status")[-1], "online")
+        finally:
+            status = session.close()
+        self.assertEqual(status, 0, "kelvara.exe quits cleanly")
+        reading = readings[0]
+        self.assertEqual(reading["station"], "press-w")
+        self.assertEqual(reading["model"], "Macbeth RD-918")
+        self.assertEqual(reading["values"], [float(text.replace(",", ".")) for text in texts])
+        wait_for(lambda: self.subscriber.on("kelvara/press-w/status")[-1] == "offline", 20,
+                 "offline after Quit")
 
 
 class InstallerTest(unittest.TestCase):

@@ -76,8 +76,9 @@ class TestSheet:
 
 
 class WindowsSession:
-    def __init__(self, program, simulator, server, prefix, environment=None):
+    def __init__(self, program, simulator, server, prefix, environment=None, arguments=()):
         self.program = program
+        self.arguments = list(arguments)  # for kelvara.exe, after --defaults
         self.simulator_program = simulator
         self.processes = Processes()
         self.folder = tempfile.mkdtemp(prefix="kelvara-windows-")
@@ -105,7 +106,8 @@ class WindowsSession:
         self.connect_instrument("Macbeth RD-918")
         environment = dict(self.wine.environment, **self.environment,
                            KELVARA_TEST_SHEET=self.wine.windows_path(self.office.path))
-        self.window = KelvaraWindow(self.processes, ["wine", self.program, "--defaults"],
+        self.window = KelvaraWindow(self.processes,
+                                    ["wine", self.program, "--defaults", *self.arguments],
                                     environment, model_names(self.simulator_program))
         self.window.boxes_are_dialogs = False
         self.window.start()
