@@ -16,7 +16,7 @@ Session::Session(MainThreadHost& host, const std::string& banner, DeliveryBackEn
 // is never asked to quit, its handles are only released, on the delivery's thread, once
 // the call it is in has returned; nothing it reports arrives afterwards, so no outcome
 // is recorded after the records end. The records then keep every record given (the
-// journal writes its rows). The port closes last but for the capture its blocks go to.
+// journal writes its rows). The port closes last, before the capture its blocks go into.
 Session::~Session() {
     delivery_.reset();
     journal_.reset();
