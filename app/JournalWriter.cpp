@@ -1,5 +1,7 @@
 #include "app/JournalWriter.h"
 
+#include "app/RecordedReadings.h"
+
 #include <chrono>
 
 namespace kelvara {
@@ -47,6 +49,14 @@ JournalRowWritten JournalWriter::recordReceived(const JournalReading& reading) {
 
 void JournalWriter::recordOutcome(const JournalReading& reading, const QString& outcome) {
     post([reading, outcome](ReadingJournal& journal) { journal.recordOutcome(reading, outcome); });
+}
+
+ReadingRecords::RecordWait JournalWriter::received(const RecordedReading& reading) {
+    return [row = recordReceived(journalReading(reading))] { row.wait(); };
+}
+
+void JournalWriter::outcome(const RecordedReading& reading, const std::string& outcome) {
+    recordOutcome(journalReading(reading), QString::fromStdString(outcome));
 }
 
 void JournalWriter::post(Job job) {

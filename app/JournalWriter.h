@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ReadingJournal.h"
+#include "session/ReadingRecords.h"
 
 #include <QThread>
 
@@ -33,8 +34,9 @@ private:
 // the window never waits for the disk. A row is on the disk (or kept by the journal,
 // while its file refuses it) once the wait that recordReceived() returns has ended, so a
 // reading's "received" row can go before its first value. Rows kept back are tried again
-// every second. Every member is for one thread, the window's.
-class JournalWriter {
+// every second. It keeps the session's records of readings. Every member is for one
+// thread, the window's.
+class JournalWriter : public ReadingRecords {
 public:
     // Called on the writer's thread with the journal's message for the operator, once
     // per time it cannot write.
@@ -42,12 +44,16 @@ public:
 
     JournalWriter(ReadingJournal& journal, FailureReport reportFailure);
     // Writes every row given so far, then ends the thread.
-    ~JournalWriter();
+    ~JournalWriter() override;
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
     JournalRowWritten recordReceived(const JournalReading& reading);
     void recordOutcome(const JournalReading& reading, const QString& outcome);
+
+    // The wait ends once the "received" row is on the disk, or kept.
+    RecordWait received(const RecordedReading& reading) override;
+    void outcome(const RecordedReading& reading, const std::string& outcome) override;
 
     const QString& folder() const { return folder_; }
 

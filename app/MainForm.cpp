@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -42,7 +43,9 @@ void useWindowStyle() {
 TMainForm::TMainForm(QWidget* parent) : TMainForm(DeliveryBackEnds(), parent) {}
 
 TMainForm::TMainForm(DeliveryBackEnds backEnds, QWidget* parent)
-    : QMainWindow(parent), capture_(kBanner), ComThread1(mainThread_) {
+    : QMainWindow(parent), session_(std::make_unique<Session>(
+                               mainThread_, kBanner, std::move(backEnds), sessionReports())),
+      ComThread1(session_->Port()) {
     useWindowStyle();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Kelvara"));
@@ -60,7 +63,6 @@ TMainForm::TMainForm(DeliveryBackEnds backEnds, QWidget* parent)
     arrangeTopDock();
     createLogAndStatusBar();
     createComponents();
-    createDelivery(std::move(backEnds));
     bindEvents();
     bindPortSettingEvents();
     bindPortMenus();
@@ -72,18 +74,16 @@ TMainForm::~TMainForm() {
     Timer->stop();
     // A failure reported while the port closes goes to the exception display alone.
     mainThread_.setReceiveFailureHandler(nullptr);
-    // The spreadsheet is never asked to quit; its handles are only released, on the
-    // delivery's thread, once the call it is in has returned, before the port closes.
-    delivery_.reset();
-    // Every row given to the journal is written before the window goes.
-    journal_.reset();
+    // The session ends its parts in its own order; every row given to the journal is
+    // written before the window goes.
+    session_.reset();
 }
 
 void TMainForm::createLogAndStatusBar() {
     Memo1 = new LogView(this);
     Memo1->setAccessibleName(QStringLiteral("Received data"));
     setCentralWidget(Memo1);
-    Memo1->showLog(capture_.Log());
+    Memo1->showLog(session_->Capture().Log());
 
     StatusBar = statusBar();
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -94,32 +94,21 @@ void TMainForm::createLogAndStatusBar() {
 }
 
 void TMainForm::createComponents() {
-    ComThread1.SetBaud(1200);
-    ComThread1.SetPort(2);
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(kTickInterval);
     Timer->start();
 }
 
-void TMainForm::createDelivery(DeliveryBackEnds backEnds) {
-    DeliveryReports reports{
-        {[this](const std::string& text) { setStatusText(QString::fromStdString(text)); },
-         [this](bool enabled) { ToolbarButtonExcel->setEnabled(enabled); }},
-        [this](const std::string& message) { stepFailed(message); },
-        [](const std::string& message) { showException(message); },
-        [this] { showDeliveryWait(); },
-        [this](const ReadingEnd& end) { readingEnded(end); }};
-    auto ends = std::make_shared<DeliveryBackEnds>(std::move(backEnds));
-    delivery_ = std::make_unique<DeliveryThread>(
-        [ends](ExcelCommandView view, std::function<int()> enterKeyChoice) {
-            return std::make_unique<Delivery>(
-                ends->server ? std::move(ends->server) : makeAutomationServer(),
-                ends->windows ? std::move(ends->windows) : makeWindowSystem(), std::move(view),
-                std::move(enterKeyChoice), std::move(ends->clock));
-        },
-        std::move(reports),
-        [this](std::function<void()> work) { mainThread_.post(std::move(work)); });
+// Made before the controls, which it reaches through the window once they are.
+SessionReports TMainForm::sessionReports() {
+    return {[this](const std::string& text) { setStatusText(QString::fromStdString(text)); },
+            [this](bool enabled) { ToolbarButtonExcel->setEnabled(enabled); },
+            [](const std::string& message) { showException(message); },
+            [this](const std::string& text) { showHold(QString::fromStdString(text)); },
+            [this] { Memo1->showLog(session_->Capture().Log()); },
+            [this] { close(); },
+            [this] { wakeTick(); }};
 }
 
 void TMainForm::bindEvents() {
@@ -164,6 +153,13 @@ void TMainForm::placeOnScreen() {
 
 int TMainForm::ModelIndex() const {
     return selectedPosition(ComboBoxModel);
+}
+
+OperatorChoices TMainForm::choices() const {
+    const int colour = RadioGroupColor->itemIndex();
+    return {ModelIndex(), ComboBoxModel->currentText().toStdString(), colour,
+            colour >= 0 ? RadioGroupColor->button(colour)->text().toStdString() : std::string(),
+            KeySelect->itemIndex()};
 }
 
 QString TMainForm::statusText() const {

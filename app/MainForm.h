@@ -1,13 +1,9 @@
 #pragma once
 
-#include "app/JournalWriter.h"
 #include "app/QtMainThreadHost.h"
 #include "app/ReadingJournal.h"
 #include "app/SerialPortList.h"
-#include "capture/ReadingCapture.h"
-#include "comthread/ComThread.h"
-#include "delivery/Delivery.h"
-#include "delivery/DeliveryThread.h"
+#include "session/Session.h"
 
 #include <QMainWindow>
 
@@ -32,38 +28,31 @@ class RadioGroup;
 
 // The program's one window: toolbars and tool windows in a top dock of three rows,
 // the log between a left and a right dock, and the status bar. Controls carry their
-// names as object names. Every handler runs on the main thread, and nothing it raises
-// leaves it: failures go to the exception display.
+// names as object names. The port, the capture, the delivery and the records of readings
+// are the session's: the window hands it its events and shows what it reports. Every
+// handler runs on the main thread, and nothing it raises leaves it: failures go to the
+// exception display.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 
 public:
     // What values and keys go through: stand-ins for tests, or (where empty) the
-    // platform's spreadsheet and window system, made on the delivery thread.
-    struct DeliveryBackEnds {
-        std::unique_ptr<AutomationServer> server;
-        std::unique_ptr<WindowSystem> windows;
-        Delivery::Clock clock;
-    };
+    // platform's spreadsheet and window system.
+    using DeliveryBackEnds = Session::DeliveryBackEnds;
 
     explicit TMainForm(QWidget* parent = nullptr);
     explicit TMainForm(DeliveryBackEnds backEnds, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The components the window owns, made in this order and destroyed in reverse: the
-    // port's receive thread reaches the main thread through the host and its handler
-    // writes into the capture, so both outlive ComThread1, which closes the port when it
-    // is destroyed; the delivery's automation handles are released before the port
-    // closes. The controls below are Qt's children, deleted after all of these. Every call
-    // to the spreadsheet runs on the delivery's own thread, which reports back through the
-    // host; the delivery is ended first, so that nothing it reports arrives afterwards.
+    // The session's threads reach the main thread through the host, which outlives the
+    // session; the window ends the session before its controls go.
 private:
     QtMainThreadHost mainThread_;
-    ReadingCapture capture_;
+    std::unique_ptr<Session> session_;
 
 public:
-    TComThread ComThread1;
-    std::unique_ptr<DeliveryThread> delivery_;
+    // The session's serial port, whose settings the lists set.
+    TComThread& ComThread1;
 
     // Row 0 of the top dock.
     DockingToolBar* Toolbar;
@@ -99,9 +88,6 @@ public:
     LogView* Memo1;
     QStatusBar* StatusBar;
     QTimer* Timer;
-    // The tick's period while there is work, and while there is none.
-    static constexpr int kTickInterval = 50;
-    static constexpr int kRestingTickInterval = 1000;
 
     // The handlers, bound to the events of the controls above.
     void PacketReceived(TComThread* Sender, std::string& buffer);
@@ -127,11 +113,11 @@ public:
     void ResetCapture();
 
     // The reading capture: the log that Memo1 shows, LineIndex and LastLine.
-    const ReadingCapture& Capture() const { return capture_; }
-    const ReceivedLog& Log() const { return capture_.Log(); }
+    const ReadingCapture& Capture() const { return session_->Capture(); }
+    const ReceivedLog& Log() const { return session_->Capture().Log(); }
     // The automation handles ExcelApp, Workbook, Sheet and Cell, once the delivery has
     // done what it was given (for tests).
-    const ExcelAutomation& Automation() const { return delivery_->AutomationWhenIdle(); }
+    const ExcelAutomation& Automation() const { return session_->AutomationWhenIdle(); }
     // The 0-based position of the selected model, -1 when none is selected.
     int ModelIndex() const;
     QString statusText() const;
@@ -154,7 +140,7 @@ public:
     void setJournal(ReadingJournal* journal);
     // Where journalled readings and their outcomes are published too; none by default.
     // Not owned; it must outlive the window.
-    void setPlantPublishing(PlantPublishing* plant) { plant_ = plant; }
+    void setPlantPublishing(PlantPublishing* plant);
 
 protected:
     // The window offers no menu of its own: no list of bars to hide on a right click.
@@ -173,49 +159,30 @@ private:
     void arrangeTopDock();
     void createLogAndStatusBar();
     void createComponents();
-    void createDelivery(DeliveryBackEnds backEnds);
+    SessionReports sessionReports();
+    OperatorChoices choices() const;
     void bindEvents();
     void bindPortSettingEvents();
     void applyDefaults();
     void placeOnScreen();
     void setStatusText(const QString& text);
     void setSettingListsEnabled(bool enabled);
-    void showCapture();
+    void showHold(const QString& shown);
     void wakeTick();
     void restTickIfIdle(TickOutcome outcome);
-    void showDeliveryWait();
-    void stepFailed(const std::string& message);
-    void readingEnded(const ReadingEnd& end);
-    void closeOnceDelivered();
-    void giveUpReadingAndQuit();
     void bindPortMenus();
     void showPortOutcome(int port);
     void askForOtherDevice(int port);
     void showPictureMenu(const QPoint& where);
-    JournalReading journalEntry(const QStringList& values) const;
-    JournalRowWritten journalReceived(const QStringList& values);
-    void sendReading(const JournalRowWritten& received);
-    void journalLine(const std::string& line, const QString& outcome);
-    void reportSkippedLine();
-    void journalReadingWithoutCells();
-    void journalFailure(const QString& message);
-    void journalEnded(const QString& outcome);
-    void showStoppedReading(const std::string& message);
     bool askToGiveUpReading();
 
     // What the status bar said before it told the operator why a reading waits.
     std::optional<QString> statusBeforeWait_;
-    bool closeWhenDelivered_ = false;
-    // The operator chose to quit and give up the reading on its way, and it is given up.
-    bool readingGivenUpForQuit_ = false;
     std::array<QString, 2> portDevices_;
     SerialPortLister serialPorts_ = systemSerialPorts;
-    std::unique_ptr<JournalWriter> journal_;
+    // For the picture's menu: the journal's folder and the plant's dialog.
+    ReadingJournal* journal_ = nullptr;
     PlantPublishing* plant_ = nullptr;
-    // The reading on its way, as journalled when it was complete.
-    std::optional<JournalReading> journalled_;
-    // Whether the operator has been told that some readings go to no cell.
-    bool toldOfReadingsWithoutCells_ = false;
 };
 
 } // namespace kelvara
