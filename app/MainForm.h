@@ -88,6 +88,9 @@ public:
     LogView* Memo1;
     QStatusBar* StatusBar;
     QTimer* Timer;
+    // The tick's period while there is work, and while there is none.
+    static constexpr int kTickInterval = 50;
+    static constexpr int kRestingTickInterval = 1000;
 
     // The handlers, bound to the events of the controls above.
     void PacketReceived(TComThread* Sender, std::string& buffer);
