@@ -18,9 +18,9 @@ struct BrokerSessionKind {
     BrokerSessionMaker make = nullptr;
 };
 
-// The sessions this build has, the program's own first (makeBrokerSession makes it): Eclipse
-// Paho's where it was found, then libmosquitto's, unless the build chose libmosquitto for
-// the program (KELVARA_PLANT_CLIENT). The tests run their cases over each.
+// The sessions this build has, the program's own first (makeBrokerSession makes it): the
+// one the build chose (KELVARA_PLANT_CLIENT, libmosquitto unless told otherwise) where it
+// has both, else the one it has. The tests run their cases over each.
 std::vector<BrokerSessionKind> brokerSessionKinds();
 
 // Each defined only in a build that has its library.

@@ -238,15 +238,14 @@ class PlantTest(DesktopTestCase):
         cases = [
             ("good", [tls, authority, right], None),
             ("address", [closed, authority, right],
-             "no answer from %s (TCP/TLS connect failure)" % closed),
+             "no answer from %s (Connection refused)" % closed),
             ("login", [tls, authority, wrong],
              "the broker refused the login: not authorised (check the user name and password)"),
             ("authority", [tls, os.path.join(self.folder, "other.crt"), right],
              "TLS: certificate verify failed"),
             # The certificate names localhost, not the address the station was given.
             ("name", ["mqtts://127.0.0.1:%d" % broker.tls_port, authority, right],
-             "no answer from mqtts://127.0.0.1:%d, or its certificate is not for 127.0.0.1 "
-             "(TCP/TLS connect failure)" % broker.tls_port),
+             "TLS: host name verification failed"),
         ]
         for name, (url, ca, password_file), cause in cases:
             with self.subTest(name):
