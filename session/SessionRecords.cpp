@@ -42,7 +42,7 @@ void Session::sendReading(ReadingRecords::RecordWait received) {
     });
 }
 
-// A line that goes to no cell: one record, with its outcome and the line as its value.
+// A line that is no reading: one record, with its outcome and the line as its value.
 void Session::recordLine(const OperatorChoices& choices, const std::string& line,
                          const std::string& outcome) {
     if (!journal_)
@@ -59,10 +59,19 @@ void Session::reportSkippedLine(const OperatorChoices& choices) {
 }
 
 // A reading of a model that has no positions in the spreadsheet (the Macbeth RD-914):
-// the journal keeps it, and the operator is told once where such readings go.
+// the journal keeps it, and the operator is told once where such readings go. It is a
+// reading all the same: the plant has it too, its line as its value, under the same id.
 void Session::recordReadingWithoutCells(const OperatorChoices& choices) {
     const std::string& model = choices.modelName;
-    recordLine(choices, capture_.LastLine(), "not delivered: no positions for " + model);
+    const std::string outcome = "not delivered: no positions for " + model;
+    if (journal_) {
+        const RecordedReading reading = readingOf(choices, {capture_.LastLine()});
+        journal_->outcome(reading, outcome);
+        if (publisher_) {
+            publisher_->received(reading);
+            publisher_->outcome(reading, outcome);
+        }
+    }
     if (toldOfReadingsWithoutCells_)
         return;
     toldOfReadingsWithoutCells_ = true;

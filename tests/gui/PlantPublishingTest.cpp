@@ -135,29 +135,54 @@ private slots:
         boxes_.reset();
     }
 
-    // The reading and its outcomes carry the journal's Reading; each outcome as the
-    // journal writes it.
+    // The reading and its outcome carry the journal's Reading; the outcome as the journal
+    // writes it. A reading that goes to no cell (the Macbeth RD-914's) is published too,
+    // its line as its value.
+    void eachJournalledReadingAndItsOutcomeIsPublished_data() {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("modelName");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("journalRows");
+        QTest::newRow("to the cells")
+            << int(kXRiteAll) << QByteArray("V0.04 C1.11 M2.22 Y3.33 \r\n") << "X-Rite All"
+            << QStringList{"1.11", "2.22", "3.33", "0.04"} << "delivered" << 2;
+        QTest::newRow("to no cell")
+            << int(kMacbethRd914) << QByteArray("D 1.45\r\n") << "Macbeth RD-914"
+            << QStringList{"D 1.45"} << "not delivered: no positions for Macbeth RD-914" << 1;
+    }
     void eachJournalledReadingAndItsOutcomeIsPublished() {
+        QFETCH(int, model);
+        QFETCH(QByteArray, line);
+        QFETCH(QString, modelName);
+        QFETCH(QStringList, values);
+        QFETCH(QString, outcome);
+        QFETCH(int, journalRows);
         QTemporaryDir journalFolder;
         ReadingJournal journal(journalFolder.path());
         QVERIFY(test::showRecordedForm(form_, calls_));
         form_->setJournal(&journal);
         form_->setPlantPublishing(plant_.get());
         plant_->start(brokerOption(QStringLiteral("mqtt://plant:1883")), false);
-        form_->ComboBoxModel->setCurrentIndex(kXRiteAll);
-        InstrumentLine line;
+        form_->ComboBoxModel->setCurrentIndex(model);
+        InstrumentLine instrument;
         QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
-        line.send("V0.04 C1.11 M2.22 Y3.33 \r\n");
+        instrument.send(line);
         QTRY_COMPARE_WITH_TIMEOUT(published_.outcomes.size(), size_t(1), 10000);
 
         QCOMPARE(published_.readings.size(), size_t(1));
         const PlantReading& reading = published_.readings[0];
-        QCOMPARE(journalIds(journalFolder), QStringList({QString::fromStdString(reading.id),
-                                                         QString::fromStdString(reading.id)}));
-        QCOMPARE(reading.model, std::string("X-Rite All"));
-        QCOMPARE(reading.values, (std::vector<std::string>{"1.11", "2.22", "3.33", "0.04"}));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            journalIds(journalFolder),
+            QStringList(QVector<QString>(journalRows, QString::fromStdString(reading.id))), 10000);
+        QCOMPARE(QString::fromStdString(reading.model), modelName);
+        QStringList publishedValues;
+        for (const std::string& value : reading.values)
+            publishedValues << QString::fromStdString(value);
+        QCOMPARE(publishedValues, values);
         QCOMPARE(published_.outcomes[0].readingId, reading.id);
-        QCOMPARE(published_.outcomes[0].outcome, std::string("delivered"));
+        QCOMPARE(QString::fromStdString(published_.outcomes[0].outcome), outcome);
         QVERIFY(published_.outcomes[0].time >= reading.time);
         form_.reset(); // the window goes before the journal it was given
     }
