@@ -142,7 +142,7 @@ void Session::showCapture() {
 // A step of the reading on its way failed; it is tried again meanwhile. Shown once per
 // cause.
 void Session::stepFailed(const std::string& message) {
-    recordFailure(message);
+    recordOutcome(message);
     reports_.failure(message);
 }
 

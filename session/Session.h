@@ -129,7 +129,7 @@ private:
                     const std::string& outcome);
     void reportSkippedLine(const OperatorChoices& choices);
     void recordReadingWithoutCells(const OperatorChoices& choices);
-    void recordFailure(const std::string& message);
+    void recordOutcome(const std::string& outcome);
     void recordEnd(const std::string& outcome);
 
     SessionReports reports_;

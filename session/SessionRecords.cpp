@@ -78,20 +78,19 @@ void Session::recordReadingWithoutCells(const OperatorChoices& choices) {
     reports_.statusText(model + ": readings go to the journal, not to the spreadsheet.");
 }
 
-void Session::recordFailure(const std::string& message) {
-    if (!journal_ || !recorded_)
-        return;
-    journal_->outcome(*recorded_, message);
-    if (publisher_)
-        publisher_->outcome(*recorded_, message);
-}
-
-void Session::recordEnd(const std::string& outcome) {
+// An outcome of the reading on its way; a failure is tried again, and the reading stays
+// recorded.
+void Session::recordOutcome(const std::string& outcome) {
     if (!journal_ || !recorded_)
         return;
     journal_->outcome(*recorded_, outcome);
     if (publisher_)
         publisher_->outcome(*recorded_, outcome);
+}
+
+// How the reading on its way ended: its last record.
+void Session::recordEnd(const std::string& outcome) {
+    recordOutcome(outcome);
     recorded_.reset();
 }
 
