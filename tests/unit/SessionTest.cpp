@@ -2,6 +2,7 @@
 // order its parts end, over a recorded spreadsheet whose value call can be held.
 #include "session/Session.h"
 #include "RecordingBackends.h"
+#include "TestHost.h"
 #include "capture/InstrumentModels.h"
 #include "capture/ReadingCodes.h"
 
@@ -9,10 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -29,35 +28,6 @@ void PrintTo(TickOutcome outcome, std::ostream* out) {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The window's thread, played by the test's: posted work waits until run().
-class QueuedHost : public MainThreadHost {
-public:
-    void post(std::function<void()> work) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(work));
-    }
-    void showInformation(const std::string&, const std::string&) override {}
-    void reportReceiveFailure(const std::string&) override {}
-
-    void run() {
-        for (;;) {
-            std::function<void()> work;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (queue_.empty())
-                    return;
-                work = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            work();
-        }
-    }
-
-private:
-    std::mutex mutex_;
-    std::deque<std::function<void()>> queue_;
-};
 
 // Records of readings that log each call, and their own end, into the spreadsheet's log:
 // "journal received 1.00", "journal delivered 1.00", "journal ended".
@@ -99,7 +69,7 @@ protected:
         session->setPublisher(std::make_unique<RecordingRecords>(calls, "plant"));
         session->StartExcel();
         session->AutomationWhenIdle();
-        host.run();
+        host.processMessages();
         calls.clear();
         reported.clear();
     }
@@ -131,7 +101,7 @@ protected:
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
-            host.run();
+            host.processMessages();
             std::this_thread::sleep_for(1ms);
         }
         return true;
@@ -148,7 +118,7 @@ protected:
     static constexpr const char* kFirstValue = "ActiveCell#1 put Value=1.00";
 
     CallLog calls;
-    QueuedHost host;
+    test::TestHost host;
     std::vector<std::string> reported;
     std::unique_ptr<Session> session;
 };
@@ -182,7 +152,7 @@ TEST_F(SessionTest, EndsTheDeliveryBeforeTheRecordsAndReportsNothingAfterwards) 
     receive("D1.00\r");
     ASSERT_EQ(tick(), TickOutcome::Dispatched);
     ASSERT_TRUE(runUntil([&] { return calls.isHolding(); }));
-    host.run();
+    host.processMessages();
     const std::vector<std::string> reportedBefore = reported;
 
     std::thread ending([&] { session.reset(); });
@@ -192,7 +162,7 @@ TEST_F(SessionTest, EndsTheDeliveryBeforeTheRecordsAndReportsNothingAfterwards) 
         std::this_thread::sleep_for(5ms);
     calls.release();
     ending.join();
-    host.run();
+    host.processMessages();
 
     const std::vector<std::string> log = calls.list();
     const auto at = [&](const std::string& call) {
