@@ -28,35 +28,28 @@ JournalWriter::~JournalWriter() {
     thread_->wait();
 }
 
-void JournalRowWritten::wait() const {
-    if (!state_)
-        return;
-    std::unique_lock<std::mutex> lock(state_->mutex);
-    state_->changed.wait(lock, [this] { return state_->written; });
-}
-
-JournalRowWritten JournalWriter::recordReceived(const JournalReading& reading) {
-    JournalRowWritten row;
-    row.state_ = std::make_shared<JournalRowWritten::State>();
-    post([reading, state = row.state_](ReadingJournal& journal) {
-        journal.recordReceived(reading);
-        std::lock_guard<std::mutex> lock(state->mutex);
-        state->written = true;
-        state->changed.notify_all();
-    });
-    return row;
-}
-
-void JournalWriter::recordOutcome(const JournalReading& reading, const QString& outcome) {
-    post([reading, outcome](ReadingJournal& journal) { journal.recordOutcome(reading, outcome); });
-}
-
 ReadingRecords::RecordWait JournalWriter::received(const RecordedReading& reading) {
-    return [row = recordReceived(journalReading(reading))] { row.wait(); };
+    struct Written {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+    };
+    auto written = std::make_shared<Written>();
+    post([row = journalReading(reading), written](ReadingJournal& journal) {
+        journal.recordReceived(row);
+        std::lock_guard<std::mutex> lock(written->mutex);
+        written->done = true;
+        written->changed.notify_all();
+    });
+    return [written] {
+        std::unique_lock<std::mutex> lock(written->mutex);
+        written->changed.wait(lock, [&] { return written->done; });
+    };
 }
 
 void JournalWriter::outcome(const RecordedReading& reading, const std::string& outcome) {
-    recordOutcome(journalReading(reading), QString::fromStdString(outcome));
+    post([row = journalReading(reading), text = QString::fromStdString(outcome)](
+             ReadingJournal& journal) { journal.recordOutcome(row, text); });
 }
 
 void JournalWriter::post(Job job) {

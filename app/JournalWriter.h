@@ -13,26 +13,9 @@
 
 namespace kelvara {
 
-// A row handed to the journal's writer: wait() returns once it is on the disk, or kept by
-// the journal while its file refuses it. A wait for no row returns at once.
-class JournalRowWritten {
-public:
-    JournalRowWritten() = default;
-    void wait() const;
-
-private:
-    friend class JournalWriter;
-    struct State {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool written = false;
-    };
-    std::shared_ptr<State> state_;
-};
-
 // Writes the journal's rows on a thread of its own, in the order they are given, so that
 // the window never waits for the disk. A row is on the disk (or kept by the journal,
-// while its file refuses it) once the wait that recordReceived() returns has ended, so a
+// while its file refuses it) once the wait that received() returns has ended, so a
 // reading's "received" row can go before its first value. Rows kept back are tried again
 // every second. It keeps the session's records of readings. Every member is for one
 // thread, the window's.
@@ -47,9 +30,6 @@ public:
     ~JournalWriter() override;
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
-
-    JournalRowWritten recordReceived(const JournalReading& reading);
-    void recordOutcome(const JournalReading& reading, const QString& outcome);
 
     // The wait ends once the "received" row is on the disk, or kept.
     RecordWait received(const RecordedReading& reading) override;

@@ -96,16 +96,7 @@ protected:
         return session->Timing({kXRiteSingle, "X-Rite Single", kColorDirect, "Direct", 0});
     }
     // Runs what the session's threads post until `done` holds; false if it never does.
-    bool runUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            host.processMessages();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
+    bool runUntil(const std::function<bool()>& done) { return host.pumpUntil(done, 10s); }
     bool logged(const std::string& call) { return countOf(calls.list(), call) > 0; }
     std::vector<std::string> records() {
         std::vector<std::string> kept;
