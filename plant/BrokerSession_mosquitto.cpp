@@ -9,6 +9,7 @@
 #include "plant/BrokerSessionKinds.h"
 #include "plant/Outbox.h"
 #include "plant/PlantMessages.h"
+#include "plant/SystemAuthorities.h"
 
 #include <mosquitto.h>
 
@@ -176,14 +177,18 @@ std::string MosquittoSession::open() {
     }
     if (connection_.broker.tls) {
         // The certificate must name the host: the library checks it unless told not to.
-        rc = connection_.caFile.empty()
-                 ? mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
-                 : mosquitto_tls_set(client_, connection_.caFile.c_str(), nullptr, nullptr, nullptr,
-                                     nullptr);
+        std::string authorities = connection_.caFile;
+        if (authorities.empty() &&
+            !systemAuthoritiesFile(std::filesystem::u8path(connection_.persistenceFolder),
+                                   authorities, error))
+            return error;
+        rc = authorities.empty() ? mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
+                                 : mosquitto_tls_set(client_, authorities.c_str(), nullptr, nullptr,
+                                                     nullptr, nullptr);
         if (rc == MOSQ_ERR_NOT_SUPPORTED)
             return kNoTlsText;
         if (rc != MOSQ_ERR_SUCCESS)
-            return "the certificate authority " + connection_.caFile + " cannot be read";
+            return "the certificate authority " + authorities + " cannot be read";
     }
     std::lock_guard<std::mutex> lock(mutex_);
     feedWindow(); // what an earlier session left, before anything new

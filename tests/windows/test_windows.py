@@ -3,22 +3,24 @@
 with the instrument simulator on COM1 and the test automation server standing in for
 Excel: a small spreadsheet window that takes the values and the keys. The session runs
 in a German (comma-decimal) locale. Then a reading published to Debian's mosquitto on the
-host's loopback, which Wine reaches, as the plant's broker. Then the installer: a silent
+host's loopback, which Wine reaches, as the plant's broker, also over TLS. Then the installer: a silent
 install, the installed program's window, and a silent uninstall that leaves nothing
 behind. And the window's tests that need no window, built for Windows.
 
 Usage: test_windows.py KELVARA_EXE KELVARA_SIM TEST_SERVER_DLL SETUP_EXE WINE_PREFIX
                        GUI_TESTS_FOLDER QT_FOR_WINDOWS"""
+import hashlib
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
 
-from kelvara_session.broker import Broker, Subscriber
+from kelvara_session.broker import Broker, Subscriber, make_authority, make_server_certificate
 from kelvara_session.desktop import VirtualDesktop
 from kelvara_session.processes import Processes, wait_for
 from kelvara_session.session import (address, change_instrument, measure_rows, opened,
@@ -236,6 +238,73 @@ class PlantPublishingTest(unittest.TestCase):
         self.assertEqual(reading["values"], [float(text.replace(",", ".")) for text in texts])
         wait_for(lambda: self.subscriber.on("kelvara/press-w/status")[-1] == "offline", 20,
                  "offline after Quit")
+
+
+    def test_tls_trusts_the_named_authority_or_the_systems_store(self):
+        """mqtts:// with the authority that --broker-ca names, and without one: the trusted
+        roots of Windows' certificate store, once with the broker's authority among them
+        and once with another authority only, when the program refuses the broker."""
+        authority = make_authority(self.folder, "ca")
+        other = make_authority(self.folder, "other")
+        certificate, key = make_server_certificate(self.folder)
+        tls_folder = os.path.join(self.folder, "tls")
+        os.mkdir(tls_folder)
+        broker = Broker(self.processes, tls_folder, tls=(authority, certificate, key)).start()
+        subscriber = Subscriber(broker, "tls-subscriber")
+        self.addCleanup(subscriber.close)
+        wine = WinePrefix(ARGUMENTS["prefix"])
+        # (station, the authority --broker-ca names, the one put among the trusted roots,
+        # whether the broker is trusted)
+        cases = [
+            ("named", authority, None, True),
+            ("store", None, authority, True),
+            ("untrusted", None, other, False),
+        ]
+        for station, named, trusted, connects in cases:
+            with self.subTest(station=station):
+                stored = trust_in_store(wine, trusted) if trusted else None
+                arguments = ["--broker", "mqtts://localhost:%d" % broker.tls_port,
+                             "--station", station]
+                if named:
+                    arguments += ["--broker-ca", wine.windows_path(named)]
+                refusals = broker.log().count("alert unknown ca")
+                session = opened(WindowsSession(
+                    ARGUMENTS["program"], ARGUMENTS["simulator"], ARGUMENTS["server"],
+                    ARGUMENTS["prefix"], arguments=arguments))
+                try:
+                    change_instrument(session, "Macbeth RD-918")
+                    journalled = len(session.journal())
+                    session.instrument.measure()
+                    if connects:
+                        wait_for(lambda: subscriber.on("kelvara/%s/readings" % station), 60,
+                                 "the reading at the broker")
+                    else:
+                        # The program tells the broker that no authority it trusts signed
+                        # the broker's certificate.
+                        wait_for(lambda: broker.log().count("alert unknown ca") > refusals,
+                                 30, "the program to refuse the broker's certificate")
+                        # Nothing reaches the broker; the reading still reaches the journal.
+                        wait_for(lambda: len(session.journal()) > journalled, 20,
+                                 "the reading in the journal")
+                        self.assertEqual(subscriber.on("kelvara/%s/status" % station), [])
+                finally:
+                    session.close()
+                    if stored:
+                        wine.run("reg", "delete", stored, "/f")
+
+
+def trust_in_store(wine, authority):
+    """Puts a certificate among the Windows user's trusted roots, as the registry keeps
+    them (a serialised certificate: property 32, the encoded certificate); returns its
+    key."""
+    wine.create()
+    der = subprocess.run(["openssl", "x509", "-in", authority, "-outform", "DER"],
+                         check=True, capture_output=True).stdout
+    key = ("HKCU\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\" +
+           hashlib.sha1(der).hexdigest().upper())
+    blob = struct.pack("<III", 32, 1, len(der)) + der
+    wine.run("reg", "add", key, "/v", "Blob", "/t", "REG_BINARY", "/d", blob.hex(), "/f")
+    return key
 
 
 class InstallerTest(unittest.TestCase):

@@ -46,7 +46,7 @@ def make_server_certificate(folder, authority="ca"):
 
 
 class Broker:
-    """mosquitto with persistence in `folder`, on a plain listener (`port`) and, with
+    """mosquitto with persistence and its log in `folder`, on a plain listener (`port`) and, with
     `tls` (a certificate authority's, the server's certificate and key), a TLS one
     (`tls_port`). With `users` ({name: password}) every client must log in."""
 
@@ -56,8 +56,9 @@ class Broker:
         self._child = None
         self.port = free_port()
         self.tls_port = free_port() if tls else None
+        self._log = os.path.join(folder, "mosquitto.log")
         config = ["persistence true", "persistence_location %s/" % folder,
-                  "user " + getpass.getuser(),
+                  "log_dest file " + self._log, "user " + getpass.getuser(),
                   "listener %d 127.0.0.1" % self.port]
         if tls:
             config += ["listener %d 127.0.0.1" % self.tls_port, "cafile " + tls[0],
@@ -87,6 +88,14 @@ class Broker:
     def _listening(self):
         with socket.socket() as probe:
             return probe.connect_ex(("127.0.0.1", self.port)) == 0
+
+    def log(self):
+        """What the broker has logged so far (its errors, warnings and notices)."""
+        try:
+            with open(self._log, encoding="utf-8", errors="replace") as file:
+                return file.read()
+        except FileNotFoundError:
+            return ""
 
     def stop(self):
         """Ends the broker as a shutdown does: it saves what it keeps first."""

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace kelvara {
+
+// The system's certificate authorities as a PEM file for a TLS library that reads them
+// only from a file. Sets `file` to "" where the library finds the system's itself; on
+// Windows, whose authorities are in its certificate store, writes them into `folder` and
+// sets `file` to that. False, with `error` saying why, where they cannot be had.
+bool systemAuthoritiesFile(const std::filesystem::path& folder, std::string& file,
+                           std::string& error);
+
+} // namespace kelvara
