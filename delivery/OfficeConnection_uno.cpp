@@ -9,6 +9,7 @@
 #include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XEventListener.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
@@ -141,6 +142,20 @@ void awaitSpreadsheet(const OfficeConnection& office) {
     }
 }
 
+// The desktop names a document that has just been closed as the one in front until the
+// office has handled its closing; that document refuses every call as disposed, which
+// says nothing of the office itself, still running.
+bool stillOpen(const OfficeConnection& office, const Reference<css::frame::XModel>& document) {
+    try {
+        document->getCurrentController();
+        return true;
+    } catch (const css::lang::DisposedException&) {
+        if (office.lost())
+            throw;
+        return false;
+    }
+}
+
 } // namespace
 
 OfficeConnection::OfficeConnection(const Reference<css::uno::XComponentContext>& context,
@@ -163,11 +178,13 @@ std::shared_ptr<OfficeConnection> OfficeConnection::launch(const OfficeOptions& 
 Reference<css::frame::XModel> currentSpreadsheet(const OfficeConnection& office) {
     return unoCall("looking for the document in front", [&] {
         const Reference<css::lang::XComponent> component = office.desktop()->getCurrentComponent();
-        if (!Reference<css::sheet::XSpreadsheetDocument>(component, css::uno::UNO_QUERY).is()) {
+        const Reference<css::frame::XModel> document(component, css::uno::UNO_QUERY);
+        if (!Reference<css::sheet::XSpreadsheetDocument>(component, css::uno::UNO_QUERY).is() ||
+            !stillOpen(office, document)) {
             throw EOleError(ResultCode::kException,
                             "No spreadsheet document is open in LibreOffice");
         }
-        return Reference<css::frame::XModel>(component, UNO_QUERY_THROW);
+        return document;
     });
 }
 

@@ -1,7 +1,8 @@
 #include "plant/SystemAuthorities.h"
 
-#include <wincrypt.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <wincrypt.h>
 
 #include <fstream>
 #include <system_error>
