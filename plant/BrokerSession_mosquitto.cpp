@@ -182,9 +182,10 @@ std::string MosquittoSession::open() {
             !systemAuthoritiesFile(std::filesystem::u8path(connection_.persistenceFolder),
                                    authorities, error))
             return error;
-        rc = authorities.empty() ? mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
-                                 : mosquitto_tls_set(client_, authorities.c_str(), nullptr, nullptr,
-                                                     nullptr, nullptr);
+        rc = authorities.empty()
+                 ? mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
+                 : mosquitto_tls_set(client_, fileNameForTheLibrary(authorities).c_str(), nullptr,
+                                     nullptr, nullptr, nullptr);
         if (rc == MOSQ_ERR_NOT_SUPPORTED)
             return kNoTlsText;
         if (rc != MOSQ_ERR_SUCCESS)

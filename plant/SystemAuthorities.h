@@ -12,4 +12,9 @@ namespace kelvara {
 bool systemAuthoritiesFile(const std::filesystem::path& folder, std::string& file,
                            std::string& error);
 
+// The name by which the TLS library can open a file named in UTF-8. On Windows, where
+// libmosquitto opens files by their ANSI name, a name with other characters (a user's
+// name in the path) becomes the file's short name, which has none.
+std::string fileNameForTheLibrary(const std::string& path);
+
 } // namespace kelvara

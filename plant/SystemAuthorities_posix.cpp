@@ -8,4 +8,8 @@ bool systemAuthoritiesFile(const std::filesystem::path&, std::string& file, std:
     return true;
 }
 
+std::string fileNameForTheLibrary(const std::string& path) {
+    return path;
+}
+
 } // namespace kelvara

@@ -39,23 +39,6 @@ bool pemOfStore(HCERTSTORE store, std::string& pem, std::string& error) {
     return true;
 }
 
-// libmosquitto opens the file by an ANSI name: a folder with other characters (a user's
-// name) is given by its short name, which has none.
-std::string nameForTheLibrary(const std::filesystem::path& path) {
-    const std::string name = path.u8string();
-    bool ascii = true;
-    for (unsigned char c : name)
-        ascii = ascii && c < 0x80;
-    if (ascii)
-        return name;
-    const DWORD size = ::GetShortPathNameW(path.c_str(), nullptr, 0);
-    std::wstring shortName(size, L'\0');
-    if (size == 0 || ::GetShortPathNameW(path.c_str(), shortName.data(), size) + 1 != size)
-        return name;
-    shortName.resize(size - 1);
-    return std::filesystem::path(shortName).u8string();
-}
-
 } // namespace
 
 // The trusted roots of the user and of the machine, written afresh each time publishing
@@ -95,8 +78,23 @@ bool systemAuthoritiesFile(const std::filesystem::path& folder, std::string& fil
         error = "the system's certificate authorities cannot be written to " + target.u8string();
         return false;
     }
-    file = nameForTheLibrary(target);
+    file = target.u8string();
     return true;
+}
+
+std::string fileNameForTheLibrary(const std::string& name) {
+    const std::filesystem::path path = std::filesystem::u8path(name);
+    bool ascii = true;
+    for (unsigned char c : name)
+        ascii = ascii && c < 0x80;
+    if (ascii)
+        return name;
+    const DWORD size = ::GetShortPathNameW(path.c_str(), nullptr, 0);
+    std::wstring shortName(size, L'\0');
+    if (size == 0 || ::GetShortPathNameW(path.c_str(), shortName.data(), size) + 1 != size)
+        return name;
+    shortName.resize(size - 1);
+    return std::filesystem::path(shortName).u8string();
 }
 
 } // namespace kelvara

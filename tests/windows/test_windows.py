@@ -253,10 +253,14 @@ class PlantPublishingTest(unittest.TestCase):
         subscriber = Subscriber(broker, "tls-subscriber")
         self.addCleanup(subscriber.close)
         wine = WinePrefix(ARGUMENTS["prefix"])
+        # The named authority in a folder whose name is not ASCII, as a user's name may be.
+        named_folder = os.path.join(self.folder, "Prüfstelle")
+        os.mkdir(named_folder)
+        named_authority = shutil.copy(authority, named_folder)
         # (station, the authority --broker-ca names, the one put among the trusted roots,
         # whether the broker is trusted)
         cases = [
-            ("named", authority, None, True),
+            ("named", named_authority, None, True),
             ("store", None, authority, True),
             ("untrusted", None, other, False),
         ]
