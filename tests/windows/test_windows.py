@@ -3,9 +3,9 @@
 with the instrument simulator on COM1 and the test automation server standing in for
 Excel: a small spreadsheet window that takes the values and the keys. The session runs
 in a German (comma-decimal) locale. Then a reading published to Debian's mosquitto on the
-host's loopback, which Wine reaches, as the plant's broker, also over TLS. Then the installer: a silent
-install, the installed program's window, and a silent uninstall that leaves nothing
-behind. And the window's tests that need no window, built for Windows.
+host's loopback, which Wine reaches, as the plant's broker, also over TLS. Then the
+installer: a silent install, the installed program's window, and a silent uninstall that
+leaves nothing behind. And the window's tests that need no window, built for Windows.
 
 Usage: test_windows.py KELVARA_EXE KELVARA_SIM TEST_SERVER_DLL SETUP_EXE WINE_PREFIX
                        GUI_TESTS_FOLDER QT_FOR_WINDOWS"""
@@ -238,7 +238,6 @@ class PlantPublishingTest(unittest.TestCase):
         self.assertEqual(reading["values"], [float(text.replace(",", ".")) for text in texts])
         wait_for(lambda: self.subscriber.on("kelvara/press-w/status")[-1] == "offline", 20,
                  "offline after Quit")
-
 
     def test_tls_trusts_the_named_authority_or_the_systems_store(self):
         """mqtts:// with the authority that --broker-ca names, and without one: the trusted

@@ -46,9 +46,9 @@ def make_server_certificate(folder, authority="ca"):
 
 
 class Broker:
-    """mosquitto with persistence and its log in `folder`, on a plain listener (`port`) and, with
-    `tls` (a certificate authority's, the server's certificate and key), a TLS one
-    (`tls_port`). With `users` ({name: password}) every client must log in."""
+    """mosquitto with persistence and its log in `folder`, on a plain listener (`port`)
+    and, with `tls` (a certificate authority's, the server's certificate and key), a TLS
+    one (`tls_port`). With `users` ({name: password}) every client must log in."""
 
     def __init__(self, processes, folder, tls=None, users=None):
         self._processes = processes
