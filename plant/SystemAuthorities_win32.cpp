@@ -16,24 +16,25 @@ std::string lastErrorText() {
 
 // Every certificate of the store, each as a PEM block.
 bool pemOfStore(HCERTSTORE store, std::string& pem, std::string& error) {
+    const DWORD flags = CRYPT_STRING_BASE64HEADER;
     const CERT_CONTEXT* certificate = nullptr;
     while ((certificate = ::CertEnumCertificatesInStore(store, certificate))) {
+        // Asked first for the block's size, then for the block (with a terminating zero).
         DWORD size = 0;
-        const DWORD flags = CRYPT_STRING_BASE64HEADER;
-        if (!::CryptBinaryToStringA(certificate->pbCertEncoded, certificate->cbCertEncoded, flags,
-                                    nullptr, &size)) {
+        std::string block;
+        bool encoded = ::CryptBinaryToStringA(certificate->pbCertEncoded,
+                                              certificate->cbCertEncoded, flags, nullptr, &size);
+        if (encoded) {
+            block.resize(size);
+            encoded = ::CryptBinaryToStringA(certificate->pbCertEncoded, certificate->cbCertEncoded,
+                                             flags, block.data(), &size);
+        }
+        if (!encoded) {
             error = lastErrorText();
             ::CertFreeCertificateContext(certificate);
             return false;
         }
-        std::string block(size, '\0');
-        if (!::CryptBinaryToStringA(certificate->pbCertEncoded, certificate->cbCertEncoded, flags,
-                                    block.data(), &size)) {
-            error = lastErrorText();
-            ::CertFreeCertificateContext(certificate);
-            return false;
-        }
-        block.resize(size); // without the terminating zero
+        block.resize(size);
         pem += block;
     }
     return true;
