@@ -14,11 +14,12 @@ namespace kelvara::test {
 
 // A pseudo-terminal standing in for the cable to an instrument on COM1: the program
 // opens the slave (COM1 is pointed at it for as long as this lives), the test plays the
-// instrument on the master.
+// instrument on the master. The environment is changed under Qt's lock: the window's
+// threads read it as they start.
 class InstrumentLine {
 public:
-    InstrumentLine() { ::setenv("KELVARA_COM1", line_.path().c_str(), 1); }
-    ~InstrumentLine() { ::unsetenv("KELVARA_COM1"); }
+    InstrumentLine() { qputenv("KELVARA_COM1", QByteArray::fromStdString(line_.path())); }
+    ~InstrumentLine() { qunsetenv("KELVARA_COM1"); }
 
     // The instrument's end, for writers on other threads.
     int master() const { return line_.master(); }

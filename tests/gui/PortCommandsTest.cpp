@@ -54,12 +54,12 @@ private slots:
     void init() { QVERIFY(kelvara::test::showRecordedForm(form_, calls_)); }
     void cleanup() {
         form_.reset();
-        ::unsetenv("KELVARA_COM1");
-        ::unsetenv("KELVARA_COM2");
+        qunsetenv("KELVARA_COM1");
+        qunsetenv("KELVARA_COM2");
     }
 
     void startOnAMissingDeviceShowsPortErrorAndChangesNoControl() {
-        ::setenv("KELVARA_COM1", "/nonexistent/device", 1);
+        qputenv("KELVARA_COM1", "/nonexistent/device");
         MessageBoxRecorder recorder;
         QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
         QCOMPARE(form_->statusText(), QStringLiteral("Port Error..."));
@@ -111,7 +111,7 @@ private slots:
     // COM2 is not mapped to the pseudo-terminal, so "Com 2" must fail where "Com 1" opens.
     void startUsesTheComPortGroupNotTheStoredPort() {
         InstrumentLine line;
-        ::setenv("KELVARA_COM2", "/nonexistent/device", 1);
+        qputenv("KELVARA_COM2", "/nonexistent/device");
         form_->RadioGroupComport->button(1)->click();
         QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
         QCOMPARE(form_->statusText(), QStringLiteral("Port Error..."));

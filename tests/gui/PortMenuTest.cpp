@@ -60,7 +60,7 @@ class PortMenuTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        ::unsetenv("KELVARA_COM1");
+        qunsetenv("KELVARA_COM1");
         QVERIFY(kelvara::test::showRecordedForm(form_, calls_));
     }
     void cleanup() { form_.reset(); }
