@@ -24,6 +24,7 @@ Needs python3-uno, which works with Debian's /usr/bin/python3 only.
 """
 import os
 import signal
+import subprocess
 import sys
 import time
 
@@ -42,6 +43,14 @@ def reach(pipe):
         raise SystemExit("nothing listens on pipe " + pipe)
 
 
+def open_documents(desktop):
+    components = desktop.getComponents().createEnumeration()
+    documents = []
+    while components.hasMoreElements():
+        documents.append(components.nextElement())
+    return documents
+
+
 def is_spreadsheet(document):
     return document is not None and document.supportsService(
         "com.sun.star.sheet.SpreadsheetDocument")
@@ -55,9 +64,7 @@ def spreadsheet(desktop):
         time.sleep(0.1)
     # The document in front was closed and no other has come in front yet: bring the
     # first spreadsheet that is open there, as a click on its window would.
-    components = desktop.getComponents().createEnumeration()
-    while components.hasMoreElements():
-        document = components.nextElement()
+    for document in open_documents(desktop):
         if is_spreadsheet(document):
             document.getCurrentController().getFrame().activate()
             return document
@@ -173,10 +180,27 @@ def in_front(desktop, document):
     raise SystemExit("the document did not come to the front")
 
 
+def open_new(context, desktop):
+    """Opens an empty spreadsheet as the operator's File > New does: the office's own
+    thread does it, by a second soffice that hands its request over to the running office
+    and ends. Loading through UNO would build the new window on the bridge's thread, where
+    the GTK3 interface now and then deadlocks asking the clipboard what Paste can take."""
+    before = open_documents(desktop)
+    user = context.ServiceManager.createInstanceWithContext(
+        "com.sun.star.util.PathSubstitution", context).getSubstituteVariableValue("$(user)")
+    profile = os.path.dirname(uno.fileUrlToSystemPath(user).rstrip("/"))
+    subprocess.run(["soffice", "-env:UserInstallation=" + uno.systemPathToFileUrl(profile),
+                    "--calc", "--nologo", "--norestore"], check=True)
+    for _ in range(100):
+        document = desktop.getCurrentComponent()
+        if is_spreadsheet(document) and document not in before:
+            return
+        time.sleep(0.05)
+    raise SystemExit("no new spreadsheet came to the front")
+
+
 def bring_other_to_front(desktop, front):
-    components = desktop.getComponents().createEnumeration()
-    while components.hasMoreElements():
-        document = components.nextElement()
+    for document in open_documents(desktop):
         if is_spreadsheet(document) and document != front:
             document.getCurrentController().getFrame().activate()
             in_front(desktop, document)
@@ -185,11 +209,7 @@ def bring_other_to_front(desktop, front):
 
 
 def close_documents(desktop):
-    components = desktop.getComponents().createEnumeration()
-    documents = []
-    while components.hasMoreElements():
-        documents.append(components.nextElement())
-    for document in documents:
+    for document in open_documents(desktop):
         document.close(True)
 
 
@@ -214,7 +234,7 @@ def main():
         close_documents(desktop)
         return
     if command == "new":
-        in_front(desktop, desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, ()))
+        open_new(context, desktop)
         return
     document = spreadsheet(desktop)
     if command == "cells":
