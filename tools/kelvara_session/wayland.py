@@ -15,11 +15,12 @@ from .window import ProgramWindow
 
 class WaylandDesktop:
     """weston's headless back end on a socket of its own. Once started, this process and
-    every program it starts see only Wayland."""
+    every program it starts see only Wayland. Its runtime folder lies in `folder`, which the
+    session removes as it closes."""
 
-    def __init__(self, processes):
+    def __init__(self, processes, folder):
         self.processes = processes
-        self.runtime = tempfile.mkdtemp(prefix="kelvara-wayland-")  # 0700, as Wayland asks
+        self.runtime = tempfile.mkdtemp(prefix="wayland-", dir=folder)  # 0700, as Wayland asks
         self.socket = "wl-kelvara-%d" % os.getpid()
 
     def start(self):
@@ -91,7 +92,7 @@ class WaylandSession(Session):
     """A session (see Session) on a native Wayland desktop."""
 
     def _start_desktop(self):
-        return WaylandDesktop(self.processes).start()
+        return WaylandDesktop(self.processes, self.folder).start()
 
     def _start_window(self, environment):
         return AccessibleWindow(self.processes, self.kelvara_program, environment).start()
