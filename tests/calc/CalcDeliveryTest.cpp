@@ -380,7 +380,7 @@ TEST_F(CalcDeliveryTest, TheReadingsDocumentIsFollowedBehindAndClosed) {
 // A document of the program's journal folder in front takes no reading: it waits, with
 // the reason, and lands in a worksheet once that is in front.
 TEST_F(CalcDeliveryTest, TheJournalInFrontTakesNoReading) {
-    const std::filesystem::path folder = s.profile + "-journal";
+    const std::filesystem::path folder = s.profile + "/journal"; // goes with the profile
     std::filesystem::create_directories(folder);
     delivery.RefuseFiles([folder](const std::string& file) {
         return std::filesystem::path(file).parent_path() == folder;
