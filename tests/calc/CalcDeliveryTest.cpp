@@ -421,7 +421,10 @@ TEST_F(CalcDeliveryTest, WithoutASpreadsheetTheErrorSaysSoAndExcelOpensOne) {
     }
 
     delivery.StartExcel();
-    EXPECT_EQ(s.server->runningProcessIds(), offices);
+    // The office opens the spreadsheet and answers the new soffice at the same moment;
+    // that one may end a moment after the spreadsheet is there.
+    EXPECT_TRUE(eventually([&] { return s.server->runningProcessIds() == offices; }))
+        << "a second office was started";
     s.calc({"reset"});
     ASSERT_TRUE(s.deliver());
     EXPECT_EQ(s.calc({"cells", "A1"}), "A1 NUMBER 1.5\n");
