@@ -31,6 +31,7 @@ import time
 import uno
 # Imports uno first, which makes com.sun.star importable.
 from .office import connect
+from .processes import wait_for
 from com.sun.star.beans import PropertyValue  # noqa: E402
 from com.sun.star.connection import NoConnectException  # noqa: E402
 from com.sun.star.lang import DisposedException  # noqa: E402
@@ -173,11 +174,8 @@ def type_keys(context, document, keys):
 
 def in_front(desktop, document):
     """Returns once `document` is the office's current one, as readings find it."""
-    for _ in range(100):
-        if desktop.getCurrentComponent() == document:
-            return
-        time.sleep(0.05)
-    raise SystemExit("the document did not come to the front")
+    wait_for(lambda: desktop.getCurrentComponent() == document, 5,
+             "the document to come to the front", 0.05)
 
 
 def open_new(context, desktop):
@@ -190,13 +188,13 @@ def open_new(context, desktop):
         "com.sun.star.util.PathSubstitution", context).getSubstituteVariableValue("$(user)")
     profile = os.path.dirname(uno.fileUrlToSystemPath(user).rstrip("/"))
     subprocess.run(["soffice", "-env:UserInstallation=" + uno.systemPathToFileUrl(profile),
-                    "--calc", "--nologo", "--norestore"], check=True)
-    for _ in range(100):
+                    "--calc", "--nologo"], check=True)
+
+    def new_in_front():
         document = desktop.getCurrentComponent()
-        if is_spreadsheet(document) and document not in before:
-            return
-        time.sleep(0.05)
-    raise SystemExit("no new spreadsheet came to the front")
+        return is_spreadsheet(document) and document not in before
+
+    wait_for(new_in_front, 5, "a new spreadsheet to come to the front", 0.05)
 
 
 def bring_other_to_front(desktop, front):
