@@ -24,7 +24,6 @@ Needs python3-uno, which works with Debian's /usr/bin/python3 only.
 """
 import os
 import signal
-import subprocess
 import sys
 import time
 
@@ -178,25 +177,6 @@ def in_front(desktop, document):
              "the document to come to the front", 0.05)
 
 
-def open_new(context, desktop):
-    """Opens an empty spreadsheet as the operator's File > New does: the office's own
-    thread does it, by a second soffice that hands its request over to the running office
-    and ends. Loading through UNO would build the new window on the bridge's thread, where
-    the GTK3 interface now and then deadlocks asking the clipboard what Paste can take."""
-    before = open_documents(desktop)
-    user = context.ServiceManager.createInstanceWithContext(
-        "com.sun.star.util.PathSubstitution", context).getSubstituteVariableValue("$(user)")
-    profile = os.path.dirname(uno.fileUrlToSystemPath(user).rstrip("/"))
-    subprocess.run(["soffice", "-env:UserInstallation=" + uno.systemPathToFileUrl(profile),
-                    "--calc", "--nologo"], check=True)
-
-    def new_in_front():
-        document = desktop.getCurrentComponent()
-        return is_spreadsheet(document) and document not in before
-
-    wait_for(new_in_front, 5, "a new spreadsheet to come to the front", 0.05)
-
-
 def bring_other_to_front(desktop, front):
     for document in open_documents(desktop):
         if is_spreadsheet(document) and document != front:
@@ -232,7 +212,7 @@ def main():
         close_documents(desktop)
         return
     if command == "new":
-        open_new(context, desktop)
+        in_front(desktop, desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, ()))
         return
     document = spreadsheet(desktop)
     if command == "cells":
