@@ -56,7 +56,9 @@ AutomationHandle CalcAutomationServer::createObject(const std::string& progId) {
         throw EOleError(ResultCode::kClassNotRegistered,
                         "No application is registered under \"" + progId + "\"");
     }
-    return makeCalcApplication(OfficeConnection::launch(officeOptions(options_), launched_));
+    auto office = OfficeConnection::launch(officeOptions(options_), launched_, connection_.lock());
+    connection_ = office;
+    return makeCalcApplication(std::move(office));
 }
 
 std::vector<int> CalcAutomationServer::runningProcessIds() {

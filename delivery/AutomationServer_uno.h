@@ -3,10 +3,13 @@
 #include "delivery/AutomationServer.h"
 #include "delivery/ChildProcess.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kelvara {
+
+class OfficeConnection;
 
 // How the Calc back end starts LibreOffice.
 struct CalcLaunchOptions {
@@ -25,8 +28,8 @@ struct CalcLaunchOptions {
 CalcLaunchOptions calcLaunchOptionsFromEnvironment();
 
 // "Excel.Application" is LibreOffice Calc: each creation starts `soffice --calc` on a
-// private pipe and connects to it through UNO. Offices are never asked to quit: they
-// outlive Kelvara.
+// private pipe and connects to it through UNO, once for each office. Offices are never asked to
+// quit: they outlive Kelvara.
 class CalcAutomationServer : public AutomationServer {
 public:
     explicit CalcAutomationServer(CalcLaunchOptions options);
@@ -40,6 +43,8 @@ public:
 private:
     CalcLaunchOptions options_;
     std::vector<ChildProcess> launched_;
+    // The connection of the last creation while anything still uses it.
+    std::weak_ptr<OfficeConnection> connection_;
 };
 
 } // namespace kelvara

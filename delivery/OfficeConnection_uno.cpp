@@ -163,14 +163,22 @@ OfficeConnection::OfficeConnection(const Reference<css::uno::XComponentContext>&
     : context_(context), desktop_(css::frame::Desktop::create(context)),
       toolkit_(css::awt::Toolkit::create(context), UNO_QUERY_THROW), lost_(std::move(lost)) {}
 
-std::shared_ptr<OfficeConnection> OfficeConnection::launch(const OfficeOptions& options,
-                                                           std::vector<ChildProcess>& launched) {
+std::shared_ptr<OfficeConnection>
+OfficeConnection::launch(const OfficeOptions& options, std::vector<ChildProcess>& launched,
+                         std::shared_ptr<OfficeConnection> connected) {
     launched.push_back(startOffice(options));
-    auto lost = std::make_shared<std::atomic<bool>>(false);
-    auto office = unoCall("connecting", [&] {
-        return std::make_shared<OfficeConnection>(awaitOffice(options, launched.back(), lost),
-                                                  lost);
-    });
+    // UNO gives each object of an office one identity in the whole process: a second
+    // connection to an office that is connected already hands back the first one's
+    // objects and then ends, unused, as if the office had gone. So a live connection is
+    // kept; its office is the one on the pipe, which takes the new soffice's request.
+    std::shared_ptr<OfficeConnection> office = std::move(connected);
+    if (!office || office->lost()) {
+        auto lost = std::make_shared<std::atomic<bool>>(false);
+        office = unoCall("connecting", [&] {
+            return std::make_shared<OfficeConnection>(awaitOffice(options, launched.back(), lost),
+                                                      lost);
+        });
+    }
     awaitSpreadsheet(*office);
     return office;
 }

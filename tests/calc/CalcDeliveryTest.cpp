@@ -430,6 +430,28 @@ TEST_F(CalcDeliveryTest, WithoutASpreadsheetTheErrorSaysSoAndExcelOpensOne) {
     EXPECT_EQ(s.calc({"cells", "A1"}), "A1 NUMBER 1.5\n");
 }
 
+// Excel pressed while the office runs, again and again: each press opens a spreadsheet
+// in that office, which is never reported closed, and readings go on landing.
+TEST_F(CalcDeliveryTest, ExcelAgainWhileTheOfficeRunsKeepsItsConnection) {
+    const std::vector<int> offices = s.server->runningProcessIds();
+    constexpr int kPresses = 5;
+    for (int press = 0; press < kPresses; ++press) {
+        delivery.StartExcel();
+    }
+    EXPECT_TRUE(eventually([&] { return s.server->runningProcessIds() == offices; }));
+    s.statusTexts.clear();
+    delivery.CheckSpreadsheet();
+    EXPECT_EQ(s.statusTexts, Lines{}) << "the running office was reported closed";
+
+    s.calc({"reset"});
+    delivery.PutCellValue("2.5");
+    ASSERT_TRUE(s.deliver());
+    EXPECT_EQ(s.calc({"cells", "A1"}), "A1 NUMBER 2.5\n");
+    for (int press = 0; press < kPresses; ++press) {
+        s.calc({"close-front"});
+    }
+}
+
 // The two ways an office goes away in the middle of a run of readings: the operator
 // closes it, or it dies (here: SIGKILL to every process below the launcher).
 struct OfficeLoss {
