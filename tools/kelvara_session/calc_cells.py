@@ -25,12 +25,15 @@ Needs python3-uno, which works with Debian's /usr/bin/python3 only.
 import os
 import signal
 import sys
+import threading
 import time
 
 import uno
+import unohelper
 # Imports uno first, which makes com.sun.star importable.
 from .office import connect
 from .processes import wait_for
+from com.sun.star.awt import XCallback  # noqa: E402
 from com.sun.star.beans import PropertyValue  # noqa: E402
 from com.sun.star.connection import NoConnectException  # noqa: E402
 from com.sun.star.lang import DisposedException  # noqa: E402
@@ -177,6 +180,36 @@ def in_front(desktop, document):
              "the document to come to the front", 0.05)
 
 
+class _MainThreadCall(unohelper.Base, XCallback):
+    def __init__(self, function):
+        self.function = function
+        self.done = threading.Event()
+        self.result = self.error = None
+
+    def notify(self, _data):
+        try:
+            self.result = self.function()
+        except Exception as error:  # handed to the waiting caller
+            self.error = error
+        finally:
+            self.done.set()
+
+
+def on_main_thread(context, function):
+    """What `function` returns, called back by the office's main thread. UNO carries the
+    office calls that `function` makes to that thread, which waits for its answer; called
+    directly, they run on the thread of the bridge, where the GTK3 interface deadlocks now
+    and then building a document's window."""
+    call = _MainThreadCall(function)
+    context.ServiceManager.createInstanceWithContext(
+        "com.sun.star.awt.AsyncCallback", context).addCallback(call, None)
+    if not call.done.wait(30):
+        raise SystemExit("the office's main thread did not call back")
+    if call.error is not None:
+        raise call.error
+    return call.result
+
+
 def bring_other_to_front(desktop, front):
     for document in open_documents(desktop):
         if is_spreadsheet(document) and document != front:
@@ -212,7 +245,8 @@ def main():
         close_documents(desktop)
         return
     if command == "new":
-        in_front(desktop, desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, ()))
+        in_front(desktop, on_main_thread(context, lambda: desktop.loadComponentFromURL(
+            "private:factory/scalc", "_blank", 0, ())))
         return
     document = spreadsheet(desktop)
     if command == "cells":
