@@ -28,8 +28,8 @@ struct CalcLaunchOptions {
 CalcLaunchOptions calcLaunchOptionsFromEnvironment();
 
 // "Excel.Application" is LibreOffice Calc: each creation starts `soffice --calc` on a
-// private pipe and connects to it through UNO, once for each office. Offices are never asked to
-// quit: they outlive Kelvara.
+// private pipe and connects to it through UNO, once for each office. Offices are never
+// asked to quit: they outlive Kelvara.
 class CalcAutomationServer : public AutomationServer {
 public:
     explicit CalcAutomationServer(CalcLaunchOptions options);
