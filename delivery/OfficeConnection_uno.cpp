@@ -165,13 +165,12 @@ OfficeConnection::OfficeConnection(const Reference<css::uno::XComponentContext>&
 
 std::shared_ptr<OfficeConnection>
 OfficeConnection::launch(const OfficeOptions& options, std::vector<ChildProcess>& launched,
-                         std::shared_ptr<OfficeConnection> connected) {
+                         std::shared_ptr<OfficeConnection> office) {
     launched.push_back(startOffice(options));
     // UNO gives each object of an office one identity in the whole process: a second
     // connection to an office that is connected already hands back the first one's
     // objects and then ends, unused, as if the office had gone. So a live connection is
     // kept; its office is the one on the pipe, which takes the new soffice's request.
-    std::shared_ptr<OfficeConnection> office = std::move(connected);
     if (!office || office->lost()) {
         auto lost = std::make_shared<std::atomic<bool>>(false);
         office = unoCall("connecting", [&] {

@@ -30,11 +30,11 @@ public:
     // Starts `soffice --calc` listening on the named pipe (a pipe, never a TCP port, so
     // that only this user can reach it) and connects. If an office already runs on the
     // same profile, the new soffice hands its request to it and ends: that office opens
-    // the new spreadsheet and is used, over `connected` while that connection lasts. The
-    // started process is added to `launched`.
+    // the new spreadsheet and is used, over `office`, a connection made earlier, while
+    // that lasts. The started process is added to `launched`.
     static std::shared_ptr<OfficeConnection>
     launch(const OfficeOptions& options, std::vector<ChildProcess>& launched,
-           std::shared_ptr<OfficeConnection> connected = nullptr);
+           std::shared_ptr<OfficeConnection> office = nullptr);
 
     const css::uno::Reference<css::uno::XComponentContext>& context() const { return context_; }
     const css::uno::Reference<css::frame::XDesktop2>& desktop() const { return desktop_; }

@@ -159,6 +159,13 @@ protected:
         return true;
     }
 
+    // Whether only `offices` run within a few seconds: the soffice that Excel starts while
+    // an office runs hands its request over and ends, a moment after the office has
+    // opened the spreadsheet.
+    bool onlyRunning(const std::vector<int>& offices) {
+        return eventually([&] { return s.server->runningProcessIds() == offices; });
+    }
+
     CalcSession& s = *session;
     Delivery& delivery = *session->delivery;
 
@@ -421,10 +428,7 @@ TEST_F(CalcDeliveryTest, WithoutASpreadsheetTheErrorSaysSoAndExcelOpensOne) {
     }
 
     delivery.StartExcel();
-    // The office opens the spreadsheet and answers the new soffice at the same moment;
-    // that one may end a moment after the spreadsheet is there.
-    EXPECT_TRUE(eventually([&] { return s.server->runningProcessIds() == offices; }))
-        << "a second office was started";
+    EXPECT_TRUE(onlyRunning(offices)) << "a second office was started";
     s.calc({"reset"});
     ASSERT_TRUE(s.deliver());
     EXPECT_EQ(s.calc({"cells", "A1"}), "A1 NUMBER 1.5\n");
@@ -438,7 +442,7 @@ TEST_F(CalcDeliveryTest, ExcelAgainWhileTheOfficeRunsKeepsItsConnection) {
     for (int press = 0; press < kPresses; ++press) {
         delivery.StartExcel();
     }
-    EXPECT_TRUE(eventually([&] { return s.server->runningProcessIds() == offices; }));
+    EXPECT_TRUE(onlyRunning(offices)) << "a second office was started";
     s.statusTexts.clear();
     delivery.CheckSpreadsheet();
     EXPECT_EQ(s.statusTexts, Lines{}) << "the running office was reported closed";
