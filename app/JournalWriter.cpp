@@ -28,7 +28,10 @@ JournalWriter::~JournalWriter() {
     thread_->wait();
 }
 
-ReadingRecords::RecordWait JournalWriter::received(const RecordedReading& reading) {
+// A reading that goes to no cell has one row, its outcome's, which follows at once.
+ReadingOutput::Kept JournalWriter::take(const Reading& reading, const Kept&) {
+    if (!reading.goesToCells())
+        return {};
     struct Written {
         std::mutex mutex;
         std::condition_variable changed;
@@ -47,7 +50,11 @@ ReadingRecords::RecordWait JournalWriter::received(const RecordedReading& readin
     };
 }
 
-void JournalWriter::outcome(const RecordedReading& reading, const std::string& outcome) {
+void JournalWriter::lineNotTaken(const Reading& line, const std::string& why) {
+    outcome(line, why);
+}
+
+void JournalWriter::outcome(const Reading& reading, const std::string& outcome) {
     post([row = journalReading(reading), text = QString::fromStdString(outcome)](
              ReadingJournal& journal) { journal.recordOutcome(row, text); });
 }

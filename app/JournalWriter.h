@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ReadingJournal.h"
-#include "session/ReadingRecords.h"
+#include "session/ReadingOutput.h"
 
 #include <QThread>
 
@@ -17,9 +17,9 @@ namespace kelvara {
 // the window never waits for the disk. A row is on the disk (or kept by the journal,
 // while its file refuses it) once the wait that received() returns has ended, so a
 // reading's "received" row can go before its first value. Rows kept back are tried again
-// every second. It keeps the session's records of readings. Every member is for one
-// thread, the window's.
-class JournalWriter : public ReadingRecords {
+// every second. An output of the session's readings. Every member is for one thread, the
+// window's.
+class JournalWriter : public ReadingOutput {
 public:
     // Called on the writer's thread with the journal's message for the operator, once
     // per time it cannot write.
@@ -32,8 +32,9 @@ public:
     JournalWriter& operator=(const JournalWriter&) = delete;
 
     // The wait ends once the "received" row is on the disk, or kept.
-    RecordWait received(const RecordedReading& reading) override;
-    void outcome(const RecordedReading& reading, const std::string& outcome) override;
+    Kept take(const Reading& reading, const Kept& earlier) override;
+    void outcome(const Reading& reading, const std::string& outcome) override;
+    void lineNotTaken(const Reading& line, const std::string& why) override;
 
     const QString& folder() const { return folder_; }
 

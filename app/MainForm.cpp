@@ -108,7 +108,7 @@ SessionReports TMainForm::sessionReports() {
             [this](const std::string& text) { showHold(QString::fromStdString(text)); },
             [this] { Memo1->showLog(session_->Capture().Log()); },
             [this] { close(); },
-            [this] { wakeTick(); }};
+            [] { QApplication::beep(); }};
 }
 
 void TMainForm::bindEvents() {
@@ -156,10 +156,7 @@ int TMainForm::ModelIndex() const {
 }
 
 OperatorChoices TMainForm::choices() const {
-    const int colour = RadioGroupColor->itemIndex();
-    return {ModelIndex(), ComboBoxModel->currentText().toStdString(), colour,
-            colour >= 0 ? RadioGroupColor->button(colour)->text().toStdString() : std::string(),
-            KeySelect->itemIndex()};
+    return {ModelIndex(), RadioGroupColor->itemIndex(), KeySelect->itemIndex()};
 }
 
 QString TMainForm::statusText() const {

@@ -172,12 +172,12 @@ private:
     void setSettingListsEnabled(bool enabled);
     void showHold(const QString& shown);
     void wakeTick();
-    void restTickIfIdle(TickOutcome outcome);
+    void restTickIfIdle(bool tookSomething);
     void bindPortMenus();
     void showPortOutcome(int port);
     void askForOtherDevice(int port);
     void showPictureMenu(const QPoint& where);
-    bool askToGiveUpReading();
+    bool askToGiveUpReadings();
 
     // What the status bar said before it told the operator why a reading waits.
     std::optional<QString> statusBeforeWait_;

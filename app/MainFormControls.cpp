@@ -51,6 +51,14 @@ RadioGroup* makeRadioClient(const QString& name, const QString& caption, const Q
     return group;
 }
 
+// The Color group's entries, in the order of the colour indexes.
+QStringList colourNames() {
+    QStringList names;
+    for (int colour = kColorDirect; colour <= kColorCmyk; ++colour)
+        names << QString::fromLatin1(ColourName(colour));
+    return names;
+}
+
 // The model list's entries, in the order of the model indexes.
 QStringList modelNames() {
     QStringList names;
@@ -127,7 +135,7 @@ void TMainForm::createPictureToolbar() {
 
 void TMainForm::createColorWindow() {
     RadioGroupColor = makeRadioClient("RadioGroupColor", "Color",
-                                      {"Direct", "Y", "M", "C", "K", "C M Y K"}, 6, {324, 36});
+                                      colourNames(), 6, {324, 36});
     RadioGroupColor->setItemIndex(kColorDirect);
     RadioGroupColor->setEnabled(false);
     ToolWindow972 = new DockingToolBar("ToolWindow972", "ToolWindowCol", RadioGroupColor, {}, this);

@@ -15,8 +15,7 @@ namespace kelvara {
 
 // OnPacketReceived of ComThread1: one received block into the log.
 void TMainForm::PacketReceived(TComThread*, std::string& buffer) {
-    session_->PacketReceived(buffer, ModelIndex());
-    wakeTick();
+    session_->PacketReceived(buffer, choices());
 }
 
 // The receive thread has ended through a failure (a read error: the cable pulled, the
@@ -26,17 +25,15 @@ void TMainForm::ReceiveFailed(const std::string& message) {
     session_->ReceiveFailed(message);
 }
 
-// Tick of Timer: hands the watched line to delivery once it is complete. A failure goes
-// to the exception display once for each cause; the line is tried again every tick.
+// Tick of Timer: takes what a change of model or a failed port has completed. Readings
+// that blocks complete are taken as the blocks arrive.
 void TMainForm::Timing() {
     restTickIfIdle(session_->Timing(choices()));
 }
 
-// The tick runs every 50 ms while there is work: a line arriving, a block held back, a
-// reading on its way or failing. Once a tick finds nothing to do it rests, ticking once a
-// second, so that an idle window costs next to nothing. Whatever can give it work again
-// wakes it at once: a block received, a line ended by a failing port, a reading ended, a
-// change of model.
+// The tick runs every 50 ms while it finds work. Once a tick finds nothing to do it rests,
+// ticking once a second, so that an idle window costs next to nothing. Whatever can give
+// it work again wakes it at once: a line ended by a failing port, a change of model.
 void TMainForm::wakeTick() {
     if (Timer->interval() == kTickInterval)
         return;
@@ -44,11 +41,9 @@ void TMainForm::wakeTick() {
     QMetaObject::invokeMethod(this, guarded([this] { Timing(); }), Qt::QueuedConnection);
 }
 
-// Nothing to do: no reading was cut or skipped, none failed (a failing line is tried
-// every tick), and no block waits for room in the log.
-void TMainForm::restTickIfIdle(TickOutcome outcome) {
-    if (outcome == TickOutcome::Waiting && !session_->Capture().HasPending() &&
-        Timer->interval() != kRestingTickInterval)
+// Nothing to do: no line was taken.
+void TMainForm::restTickIfIdle(bool tookSomething) {
+    if (!tookSomething && Timer->interval() != kRestingTickInterval)
         Timer->setInterval(kRestingTickInterval);
 }
 
@@ -67,8 +62,8 @@ void TMainForm::showHold(const QString& shown) {
     }
 }
 
-// A reading on its way is finished first; one that is held is given up only once the
-// operator agrees. The session says when a quit that waited may go on.
+// Readings on their way to the spreadsheet are finished first; readings held are given up
+// only once the operator agrees. The session says when a quit that waited may go on.
 void TMainForm::closeEvent(QCloseEvent* event) {
     switch (session_->Quit()) {
     case Session::QuitAnswer::Proceed:
@@ -79,19 +74,25 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         return;
     case Session::QuitAnswer::AskFirst:
         event->ignore();
-        if (askToGiveUpReading())
-            session_->GiveUpReadingAndQuit();
+        if (askToGiveUpReadings())
+            session_->GiveUpReadingsAndQuit();
         return;
     }
 }
 
-// A reading that waits for the spreadsheet, or fails, would be lost by quitting.
-bool TMainForm::askToGiveUpReading() {
+// Readings that wait for the spreadsheet, or fail, would be lost to it by quitting.
+bool TMainForm::askToGiveUpReadings() {
     const QString why = QString::fromStdString(session_->ReadingHeldBy());
-    return askMessageBox({QMessageBox::Question, QString::fromLatin1(kApplicationTitle),
-                          QStringLiteral("A reading has not reached the spreadsheet yet: %1.\n\n"
-                                         "Quit anyway and give it up?")
-                              .arg(why)});
+    const std::size_t waiting = session_->ReadingsWaiting();
+    const QString question =
+        waiting == 1 ? QStringLiteral("A reading has not reached the spreadsheet yet: %1.\n\n"
+                                      "Quit anyway and give it up?")
+                           .arg(why)
+                     : QStringLiteral("%1 readings have not reached the spreadsheet yet: %2.\n\n"
+                                      "Quit anyway and give them up?")
+                           .arg(waiting)
+                           .arg(why);
+    return askMessageBox({QMessageBox::Question, QString::fromLatin1(kApplicationTitle), question});
 }
 
 // Click of "Excel": launches the spreadsheet and shows it.
@@ -137,8 +138,8 @@ void TMainForm::Quit() {
     close();
 }
 
-// Click of "Reset": starts a new page of the log at once, and gives up the reading on its
-// way, whatever holds it.
+// Click of "Reset": starts a new page of the log at once, and gives up every reading not
+// in the spreadsheet yet, whatever holds it.
 void TMainForm::ResetButton() {
     session_->Reset();
 }

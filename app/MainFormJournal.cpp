@@ -1,4 +1,5 @@
-// Where the session keeps its records of readings: the journal, and the plant's publisher.
+// Where the session's readings go besides the spreadsheet: the journal, and the plant's
+// publisher.
 #include "app/ExceptionDisplay.h"
 #include "app/JournalWriter.h"
 #include "app/MainForm.h"
@@ -12,12 +13,13 @@ namespace kelvara {
 void TMainForm::setJournal(ReadingJournal* journal) {
     // The writer before ends first, having written every row given: two writers would
     // share the journal's files.
-    session_->setJournal(nullptr);
+    session_->setOutput(OutputSlot::Journal, nullptr);
     journal_ = journal;
     if (journal)
         // Shown once the window's handler of the moment has returned: a box opened inside
         // it would hold that handler meanwhile.
-        session_->setJournal(
+        session_->setOutput(
+            OutputSlot::Journal,
             std::make_unique<JournalWriter>(*journal, [this](const QString& message) {
                 mainThread_.post([text = message.toStdString()] { showException(text); });
             }));
@@ -33,7 +35,7 @@ void TMainForm::setJournal(ReadingJournal* journal) {
 
 void TMainForm::setPlantPublishing(PlantPublishing* plant) {
     plant_ = plant;
-    session_->setPublisher(plant ? std::make_unique<PlantRecords>(*plant) : nullptr);
+    session_->setOutput(OutputSlot::Plant, plant ? std::make_unique<PlantRecords>(*plant) : nullptr);
 }
 
 } // namespace kelvara

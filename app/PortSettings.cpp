@@ -80,7 +80,7 @@ void TMainForm::ParityChange() {
 // is also asked to send; that is refused silently while no port is open. Typed text
 // selects no model and changes nothing.
 void TMainForm::ModelChange() {
-    wakeTick(); // a block held back may fit the new model's log
+    wakeTick(); // the line that arrived under the model before ends
     const InstrumentModel* model = FindInstrumentModel(ModelIndex());
     if (!model)
         return;

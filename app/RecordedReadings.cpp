@@ -16,22 +16,24 @@ QString journalValue(const QString& value) {
 
 } // namespace
 
-JournalReading journalReading(const RecordedReading& reading) {
+JournalReading journalReading(const Reading& reading) {
     QStringList kept;
     for (const std::string& value : reading.values)
         kept << journalValue(QString::fromStdString(value));
+    if (reading.values.empty())
+        kept << QString::fromStdString(reading.line);
     const auto sinceEpoch =
-        std::chrono::duration_cast<std::chrono::milliseconds>(reading.completed.time_since_epoch());
+        std::chrono::duration_cast<std::chrono::milliseconds>(reading.time.time_since_epoch());
     return {QDateTime::fromMSecsSinceEpoch(sinceEpoch.count()),
             QString::fromStdString(reading.model), QString::fromStdString(reading.colour), kept};
 }
 
-ReadingRecords::RecordWait PlantRecords::received(const RecordedReading& reading) {
+ReadingOutput::Kept PlantRecords::take(const Reading& reading, const Kept&) {
     plant_.readingReceived(journalReading(reading));
     return {};
 }
 
-void PlantRecords::outcome(const RecordedReading& reading, const std::string& outcome) {
+void PlantRecords::outcome(const Reading& reading, const std::string& outcome) {
     plant_.readingEnded(journalReading(reading), QString::fromStdString(outcome));
 }
 

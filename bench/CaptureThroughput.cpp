@@ -1,6 +1,6 @@
 // How fast the capture path takes received data: a 10 MB stream of readings of
 // mixed models, in blocks of 80 bytes, through the log, completion and the field
-// table into a delivery that only counts. Prints MB/s, the multiple of what a line at
+// table into readings that are only counted. Prints MB/s, the multiple of what a line at
 // 19200 baud can bring, and the resident memory along the way.
 #include "InstrumentReadings.h"
 #include "capture/ReadingCapture.h"
@@ -15,14 +15,19 @@
 
 namespace {
 
-class CountingDelivery : public kelvara::ReadingDelivery {
-public:
+struct Counts {
     long values = 0;
     long readings = 0;
-    void PutCellValue(const std::string&) override { ++values; }
-    void SendKey(int) override {}
-    void SendKeySequence(const std::string&) override {}
-    void Beep() override { ++readings; }
+
+    void count(const std::vector<kelvara::TakenLine>& taken) {
+        for (const kelvara::TakenLine& line : taken) {
+            if (line.kind != kelvara::TakenLine::Taken)
+                continue;
+            ++readings;
+            if (line.reading.goesToCells())
+                values += static_cast<long>(line.reading.values.size());
+        }
+    }
 };
 
 long residentKilobytes() {
@@ -34,7 +39,7 @@ long residentKilobytes() {
 }
 
 // The stream: runs of readings of one model after another, TC-6DS excluded (its
-// readings need a tick between them to be told apart).
+// readings have no line ends: a block of several is one line).
 std::vector<std::pair<int, std::string>> makeStream(std::size_t bytes) {
     std::mt19937 random(1);
     const auto& models = kelvara::InstrumentModels();
@@ -60,16 +65,15 @@ int main() {
     constexpr std::size_t kBlock = 80;
     const auto runs = makeStream(kStreamBytes);
     kelvara::ReadingCapture capture("Kelvara V.1.14");
-    CountingDelivery delivery;
+    Counts delivery;
     std::size_t fed = 0;
     long rssAtStart = residentKilobytes(), rssPeak = rssAtStart;
     const auto start = std::chrono::steady_clock::now();
     for (const auto& [model, bytes] : runs) {
         for (std::size_t at = 0; at < bytes.size(); at += kBlock) {
-            capture.PacketReceived(bytes.substr(at, kBlock), model);
-            while (capture.Timing(model, kelvara::kColorCmyk, delivery) ==
-                   kelvara::TickOutcome::Dispatched) {
-            }
+            delivery.count(
+                capture.PacketReceived(bytes.substr(at, kBlock), model, kelvara::kColorCmyk));
+            delivery.count(capture.Timing(model, kelvara::kColorCmyk));
         }
         fed += bytes.size();
         rssPeak = std::max(rssPeak, residentKilobytes());

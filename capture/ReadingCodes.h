@@ -11,6 +11,12 @@ constexpr int kColorC = 3;
 constexpr int kColorK = 4;
 constexpr int kColorCmyk = 5;
 
+// The Color group's entries, by colour index; empty for none.
+inline const char* ColourName(int colorIndex) {
+    static const char* const kNames[] = {"Direct", "Y", "M", "C", "K", "C M Y K"};
+    return colorIndex >= 0 && colorIndex <= kColorCmyk ? kNames[colorIndex] : "";
+}
+
 // The move codes of the navigation keys that follow a value.
 constexpr int kMoveLineEnd = 0;
 constexpr int kMoveRight = 1;

@@ -1,35 +1,41 @@
 #include "session/Session.h"
 
-#include "session/ReadingRecorder.h"
-
 namespace kelvara {
 
 Session::Session(MainThreadHost& host, const std::string& banner, DeliveryBackEnds backEnds,
-                 SessionReports reports)
-    : reports_(std::move(reports)), capture_(banner), port_(host) {
+                 SessionReports reports, Clock clock)
+    : reports_(std::move(reports)), clock_(std::move(clock)), capture_(banner), port_(host) {
+    if (!clock_)
+        clock_ = [] { return std::chrono::system_clock::now(); };
     port_.SetBaud(1200);
     port_.SetPort(2);
     makeDelivery(host, std::move(backEnds));
+    setSpreadsheet(true);
 }
 
-// Ended in the reverse of the order they were made. The delivery first: the spreadsheet
-// is never asked to quit, its handles are only released, on the delivery's thread, once
-// the call it is in has returned; nothing it reports arrives afterwards, so no outcome
-// is recorded after the records end. The records then keep every record given (the
-// journal writes its rows). The port closes last, before the capture its blocks go into.
+// Ended in the reverse of the order they were made. Readings that never reached the
+// spreadsheet are recorded as such first. Then the delivery: the spreadsheet is never
+// asked to quit, its handles are only released, on the delivery's thread, once the call
+// it is in has returned; nothing it reports arrives afterwards, so no outcome is recorded
+// after the outputs end. The outputs then keep every reading given (the journal writes
+// its rows). The port closes last, before the capture its blocks go into.
 Session::~Session() {
+    if (spreadsheet_) {
+        for (const Reading& reading : spreadsheet_->forget())
+            recordOutcome(reading, "not delivered: the program was quit");
+    }
     delivery_.reset();
-    journal_.reset();
-    publisher_.reset();
+    for (auto output = outputs_.rbegin(); output != outputs_.rend(); ++output)
+        output->reset();
     port_.ComClose();
 }
 
 void Session::makeDelivery(MainThreadHost& host, DeliveryBackEnds backEnds) {
     DeliveryReports reports{{[this](const std::string& text) { reports_.statusText(text); },
-                             [this](bool enabled) { reports_.excelButton(enabled); }},
+                             [this](bool enabled) { excelButton(enabled); }},
                             [this](const std::string& message) { stepFailed(message); },
                             [this](const std::string& message) { reports_.failure(message); },
-                            [this] { showDeliveryWait(); },
+                            [this] { showSpreadsheetWait(); },
                             [this](const ReadingEnd& end) { readingEnded(end); }};
     auto ends = std::make_shared<DeliveryBackEnds>(std::move(backEnds));
     delivery_ = std::make_unique<DeliveryThread>(
@@ -46,42 +52,30 @@ void Session::RefuseFiles(std::function<bool(const std::string& file)> refused) 
     delivery_->RefuseFiles(std::move(refused));
 }
 
-// OnPacketReceived of the port: one received block into the log.
-void Session::PacketReceived(const std::string& buffer, int modelIndex) {
-    capture_.PacketReceived(buffer, modelIndex);
-    showCapture();
+// OnPacketReceived of the port: one received block into the log, and every reading it
+// completes to the outputs.
+void Session::PacketReceived(const std::string& buffer, const OperatorChoices& choices) {
+    delivery_->SetEnterKeyChoice(choices.enterKey);
+    hand(capture_.PacketReceived(buffer, choices.modelIndex, choices.colourIndex));
+    reports_.captureChanged();
 }
 
 // The line that the receive thread was reading will never be finished: it is ended in
 // the log, so that the bytes after the next Start begin a line of their own.
 void Session::ReceiveFailed(const std::string& message) {
     capture_.CloseUnfinishedLine();
-    showCapture();
+    reports_.captureChanged();
     reports_.failure(message);
 }
 
-// Hands the watched line to the delivery once it is complete. A failure is thrown to the
-// window once for each cause; the line is tried again every tick.
-TickOutcome Session::Timing(const OperatorChoices& choices) {
+bool Session::Timing(const OperatorChoices& choices) {
     delivery_->SetEnterKeyChoice(choices.enterKey);
-    ReadingRecorder reading(*delivery_);
-    TickOutcome outcome = TickOutcome::Waiting;
-    try {
-        outcome = capture_.Timing(choices.modelIndex, choices.colourIndex, reading);
-    } catch (...) {
-        sendReading(recordReceived(choices, reading.values()));
-        throw;
-    }
-    ReadingRecords::RecordWait received;
-    if (outcome == TickOutcome::Skipped)
-        reportSkippedLine(choices);
-    else if (outcome == TickOutcome::Dispatched && reading.values().empty())
-        recordReadingWithoutCells(choices);
-    else
-        received = recordReceived(choices, reading.values());
-    sendReading(std::move(received));
-    showCapture();
-    return outcome;
+    std::vector<TakenLine> taken = capture_.Timing(choices.modelIndex, choices.colourIndex);
+    if (taken.empty())
+        return false;
+    hand(std::move(taken));
+    reports_.captureChanged();
+    return true;
 }
 
 void Session::StartExcel() {
@@ -91,6 +85,7 @@ void Session::StartExcel() {
 bool Session::Start(unsigned int port, const std::string& device) {
     ChoosePort(port, device);
     port_.ComInit();
+    holdReceiving();
     // The component's own text of a failure is not shown.
     reports_.statusText(port_.PortOpen() ? "Port Open..." : "Port Error...");
     // Whether or not the port opened: the spreadsheet's active workbook and sheet. A
@@ -108,70 +103,127 @@ void Session::Stop() {
     port_.ComClose();
 }
 
-// Starts a new page of the log at once, and gives up the reading on its way, whatever
-// holds it. Where some of its values had landed, the operator is told which: the cursor
-// stays where they left it.
+// Starts a new page of the log at once, and gives up every reading not in the
+// spreadsheet, whatever holds it. Where some values of the reading on its way had landed,
+// the operator is told which: the cursor stays where they left it.
 void Session::Reset() {
-    delivery_->DiscardReading([this](const std::optional<ReadingProgress>& given) {
-        showDeliveryWait();
-        if (given && given->landed > 0) {
-            const std::string landed = given->landedText();
-            recordEnd("discarded after " + landed);
-            reports_.statusText("Reading given up after " + landed +
-                                ": the cursor stays after them.");
-        } else {
-            recordEnd("discarded");
-        }
+    giveUpAll("discarded", [this](std::size_t givenUp) {
+        if (givenUp > 1)
+            reports_.statusText(std::to_string(givenUp) + " readings given up.");
     });
     ResetCapture();
 }
 
 void Session::ResetCapture() {
     capture_.ResetCapture();
-    showCapture();
+    reports_.captureChanged();
 }
 
-// While the capture holds a block back (the readings come faster than the spreadsheet
-// takes them), the receiver waits, so that the bytes wait in the port's queue rather
-// than push undelivered readings out of the log.
-void Session::showCapture() {
-    reports_.captureChanged();
-    port_.HoldReceiving(capture_.HasPending());
+void Session::setSpreadsheet(bool on) {
+    if (on == spreadsheetOn())
+        return;
+    if (!on) {
+        giveUpAll("discarded", {});
+        spreadsheet_ = nullptr;
+        outputs_[static_cast<std::size_t>(OutputSlot::Spreadsheet)].reset();
+        showSpreadsheetWait();
+        holdReceiving();
+        return;
+    }
+    auto output = std::make_unique<SpreadsheetOutput>(*delivery_);
+    spreadsheet_ = output.get();
+    spreadsheet_->setLaunched(!excelEnabled_);
+    outputs_[static_cast<std::size_t>(OutputSlot::Spreadsheet)] = std::move(output);
+}
+
+void Session::excelButton(bool enabled) {
+    excelEnabled_ = enabled;
+    reports_.excelButton(enabled);
+    if (spreadsheet_)
+        spreadsheet_->setLaunched(!enabled);
+    showSpreadsheetWait();
+}
+
+// While readings wait for the spreadsheet, the window says how many and why: a busy
+// spreadsheet, a step that fails and is tried again, or none launched.
+void Session::showSpreadsheetWait() {
+    const std::size_t waiting = spreadsheet_ ? spreadsheet_->waiting() : 0;
+    const std::string count =
+        std::to_string(waiting) + (waiting == 1 ? " reading" : " readings") + " waiting";
+    const std::string held = ReadingHeldBy();
+    std::string shown;
+    if (waiting == 0)
+        shown.clear();
+    else if (!spreadsheet_->launched())
+        shown = count + " for the spreadsheet: press Excel to launch it";
+    else if (!delivery_->WaitingFor().empty())
+        shown = "Waiting: " + held + (waiting > 1 ? " (" + count + ")" : "");
+    else if (!delivery_->FailingWith().empty())
+        shown = "Stopped: " + held + " (tried again; Reset gives up the reading)";
+    else if (spreadsheet_->full())
+        shown = count + " for the spreadsheet";
+    if (!shown.empty() && spreadsheet_->full())
+        shown += "; the instrument's data waits in the port until the spreadsheet takes some";
+    reports_.hold(shown);
+    closeOnceDelivered();
+}
+
+// A full queue stops the reading of the port: its bytes wait there, nothing is dropped.
+void Session::holdReceiving() {
+    port_.HoldReceiving(spreadsheet_ && spreadsheet_->full());
 }
 
 // A step of the reading on its way failed; it is tried again meanwhile. Shown once per
 // cause.
 void Session::stepFailed(const std::string& message) {
-    recordOutcome(message);
+    if (const Reading* reading = spreadsheet_ ? spreadsheet_->onItsWay() : nullptr)
+        recordOutcome(*reading, message);
     reports_.failure(message);
 }
 
 // The reading on its way was delivered, or stopped for good: then the operator hears
-// what of it landed.
+// what of it landed. The next one goes.
 void Session::readingEnded(const ReadingEnd& end) {
-    reports_.readingEnded();
+    const std::optional<Reading> ended = spreadsheet_ ? spreadsheet_->readingEnded() : std::nullopt;
     if (end.kind == ReadingEnd::Delivered) {
-        recordEnd("delivered");
+        if (ended)
+            recordOutcome(*ended, "delivered");
     } else {
-        recordEnd(end.message);
+        if (ended)
+            recordOutcome(*ended, end.message);
         reports_.statusText(end.message);
         reports_.failure(end.message);
     }
-    closeOnceDelivered();
+    holdReceiving();
+    showSpreadsheetWait();
 }
 
-// While a reading waits for a busy spreadsheet, or its delivery has stopped on a failure
-// that is tried again, the window says so.
-void Session::showDeliveryWait() {
-    const std::string& reason = delivery_->WaitingFor();
-    const std::string& failure = delivery_->FailingWith();
-    std::string shown;
-    if (!reason.empty())
-        shown = "Waiting: " + reason;
-    else if (!failure.empty())
-        shown = "Stopped: " + failure + " (tried again; Reset gives up the reading)";
-    reports_.hold(shown);
-    closeOnceDelivered();
+// Every reading not in the spreadsheet is given up with `outcome` as its record; the one
+// on its way says what of it had landed. `then` hears how many were given up.
+void Session::giveUpAll(const std::string& outcome, std::function<void(std::size_t)> then) {
+    if (!spreadsheet_) {
+        if (then)
+            then(0);
+        return;
+    }
+    spreadsheet_->giveUpAll([this, outcome, then = std::move(then)](
+                                const std::optional<ReadingProgress>& given,
+                                const std::vector<Reading>& readings) {
+        for (std::size_t i = 0; i < readings.size(); ++i) {
+            const bool wasOnItsWay = i == 0 && given;
+            if (wasOnItsWay && given->landed > 0) {
+                recordOutcome(readings[i], outcome + " after " + given->landedText());
+                reports_.statusText("Reading given up after " + given->landedText() +
+                                    ": the cursor stays after them.");
+            } else {
+                recordOutcome(readings[i], outcome);
+            }
+        }
+        holdReceiving();
+        showSpreadsheetWait();
+        if (then)
+            then(readings.size());
+    });
 }
 
 } // namespace kelvara

@@ -5,22 +5,25 @@
 #include "comthread/MainThreadHost.h"
 #include "delivery/Delivery.h"
 #include "delivery/DeliveryThread.h"
-#include "session/ReadingRecords.h"
+#include "session/ReadingOutput.h"
+#include "session/SpreadsheetOutput.h"
 
+#include <array>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelvara {
 
 // What the operator has chosen in the window, as it reads at the moment of an event.
 struct OperatorChoices {
-    int modelIndex = -1;    // the model's position in the model table; -1 for none
-    std::string modelName;  // as the model list shows it
-    int colourIndex = -1;   // -1 for none
-    std::string colourName; // as the Color group shows it; empty for none
-    int enterKey = 0;       // 0 Enter, 1 Tab
+    int modelIndex = -1;  // the model's position in the model table; -1 for none
+    int colourIndex = -1; // -1 for none
+    int enterKey = 0;     // 0 Enter, 1 Tab
 };
 
 // What the session tells the window. Every member is called on the window's thread;
@@ -31,22 +34,29 @@ struct SessionReports {
     std::function<void(bool enabled)> excelButton;
     // A failure for the operator's eyes (the exception display).
     std::function<void(const std::string& message)> failure;
-    // Why the reading on its way is held ("Waiting: ...", "Stopped: ..."); empty once it
-    // is not held any more, when the status shows again what it showed before.
+    // Why readings wait for the spreadsheet ("Waiting: ...", "Stopped: ...", "3 readings
+    // waiting for the spreadsheet: ..."); empty once none waits, when the status shows
+    // again what it showed before.
     std::function<void(const std::string& text)> hold;
-    // The log, or whether a block is kept back, has changed.
+    // The log has changed.
     std::function<void()> captureChanged;
     // A quit that waited for the reading on its way may go on now: the window closes.
     std::function<void()> quitMayProceed;
-    // The reading on its way has ended, delivered or stopped: the next can be cut.
-    std::function<void()> readingEnded;
+    // The simple beep: a reading was taken, where no spreadsheet takes readings (there,
+    // the beep follows its values).
+    std::function<void()> beep;
 };
 
-// The operator's session: the serial port, the reading capture, the delivery thread, the
-// journal and the plant's publisher, and what joins them. It knows nothing of widgets:
-// the window hands it its events, with the choices it reads from its controls, and
-// shows what it reports. Readings go one at a time, in order: the capture hands over
-// the next only once the records have heard how the last one ended.
+// The order in which a reading goes to the outputs: the journal first, so that every
+// other output can wait for its row; the spreadsheet, which waits for it, last.
+enum class OutputSlot { Journal, Plant, Spreadsheet };
+constexpr std::size_t kOutputSlots = 3;
+
+// The operator's session: the serial port, the reading capture, the delivery thread and
+// the outputs readings go to, and what joins them. It knows nothing of widgets: the window
+// hands it its events, with the choices it reads from its controls, and shows what it
+// reports. Each reading is taken the moment its line is complete and handed at once, in
+// order, to every output; the spreadsheet's output keeps its own queue.
 //
 // Made and ended in one order (see ~Session). Every member is for the window's thread.
 class Session {
@@ -58,11 +68,13 @@ public:
         std::unique_ptr<WindowSystem> windows;
         Delivery::Clock clock;
     };
+    // Gives the time a reading is taken (the system clock by default).
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     // `host` posts to the window's thread; it must outlive the session. `banner` is the
-    // log's first line.
+    // log's first line. Readings go to the spreadsheet until setSpreadsheet(false).
     Session(MainThreadHost& host, const std::string& banner, DeliveryBackEnds backEnds,
-            SessionReports reports);
+            SessionReports reports, Clock clock = {});
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -73,22 +85,23 @@ public:
     // The automation handles once the delivery has done what it was given (for tests).
     const ExcelAutomation& AutomationWhenIdle() { return delivery_->AutomationWhenIdle(); }
 
-    // The journal of readings, none by default. The one before ends here, having kept
-    // every record given.
-    void setJournal(std::unique_ptr<ReadingRecords> journal);
-    // Where readings and their outcomes are published too, none by default. Only
-    // readings the journal keeps are published.
-    void setPublisher(std::unique_ptr<ReadingRecords> publisher);
+    // The journal of readings and the plant's publisher, none by default. The output
+    // before in the slot ends here, having kept every reading given.
+    void setOutput(OutputSlot slot, std::unique_ptr<ReadingOutput> output);
+    // Whether readings go to the spreadsheet too; when not, the readings waiting for it
+    // are given up ("discarded").
+    void setSpreadsheet(bool on);
+    bool spreadsheetOn() const { return spreadsheet_ != nullptr; }
     // Files no reading may go into; asked on the delivery's thread.
     void RefuseFiles(std::function<bool(const std::string& file)> refused);
 
-    // One received block into the log.
-    void PacketReceived(const std::string& buffer, int modelIndex);
+    // One received block into the log; what it completes is taken at once.
+    void PacketReceived(const std::string& buffer, const OperatorChoices& choices);
     // The receive thread ended through a failure: the line it was reading is ended.
     void ReceiveFailed(const std::string& message);
-    // One tick: at most one complete reading is recorded and handed to the delivery.
-    // Throws a dispatch's failure, as ReadingCapture::Timing does.
-    TickOutcome Timing(const OperatorChoices& choices);
+    // One tick: takes what a change of model or a failed port has completed. Whether
+    // something was taken.
+    bool Timing(const OperatorChoices& choices);
     // The Excel button: launches the spreadsheet and shows it.
     void StartExcel();
     // Opens `port` (1 for COM1), or `device` in its place where not empty, then takes the
@@ -98,57 +111,60 @@ public:
     void ChoosePort(unsigned int port, const std::string& device);
     // Closes the port.
     void Stop();
-    // Gives up the reading on its way and starts a new page of the log.
+    // Gives up every reading not in the spreadsheet yet and starts a new page of the log.
     void Reset();
     void ResetCapture();
 
     // What quitting the program means now.
     enum class QuitAnswer {
-        Proceed,       // nothing is on its way
-        AfterDelivery, // the reading on its way is finished first: quitMayProceed follows
-        AskFirst,      // the reading on its way is held (ReadingHeldBy): ask the operator
+        Proceed,       // nothing waits for the spreadsheet
+        AfterDelivery, // the readings waiting are finished first: quitMayProceed follows
+        AskFirst,      // readings wait (ReadingsWaiting, ReadingHeldBy): ask the operator
     };
     QuitAnswer Quit();
-    // Why the reading on its way does not move on.
+    // How many readings have not reached the spreadsheet yet.
+    std::size_t ReadingsWaiting() const;
+    // Why they do not move on.
     std::string ReadingHeldBy() const;
-    // Gives up the reading on its way for a quit; quitMayProceed follows.
-    void GiveUpReadingAndQuit();
+    // Gives up every reading not in the spreadsheet for a quit; quitMayProceed follows.
+    void GiveUpReadingsAndQuit();
 
 private:
     void makeDelivery(MainThreadHost& host, DeliveryBackEnds backEnds);
-    void showCapture();
-    void showDeliveryWait();
+    std::vector<ReadingOutput*> outputs() const;
+    void hand(std::vector<TakenLine> taken);
+    void handReading(Reading& reading);
+    void lineNotTaken(const TakenLine& line);
+    void tell(const std::string& cause, const std::string& status, const std::string& failure);
+    void recordOutcome(const Reading& reading, const std::string& outcome);
+    void showSpreadsheetWait();
+    void holdReceiving();
+    void excelButton(bool enabled);
     void stepFailed(const std::string& message);
     void readingEnded(const ReadingEnd& end);
+    void giveUpAll(const std::string& outcome, std::function<void(std::size_t landed)> then);
+    bool heldBack() const;
     void closeOnceDelivered();
-    void readingDiscarded(const std::optional<ReadingProgress>& given);
-    ReadingRecords::RecordWait recordReceived(const OperatorChoices& choices,
-                                              const std::vector<std::string>& values);
-    void sendReading(ReadingRecords::RecordWait received);
-    void recordLine(const OperatorChoices& choices, const std::string& line,
-                    const std::string& outcome);
-    void reportSkippedLine(const OperatorChoices& choices);
-    void recordReadingWithoutCells(const OperatorChoices& choices);
-    void recordOutcome(const std::string& outcome);
-    void recordEnd(const std::string& outcome);
 
     SessionReports reports_;
+    Clock clock_;
 
     // Made in this order. The receive thread's blocks go into the capture, so it
-    // outlives the port; the records outlive the delivery, whose outcomes they keep.
+    // outlives the port; the outputs outlive the delivery, whose outcomes they keep.
     ReadingCapture capture_;
     TComThread port_;
-    std::unique_ptr<ReadingRecords> publisher_;
-    std::unique_ptr<ReadingRecords> journal_;
+    std::array<std::unique_ptr<ReadingOutput>, kOutputSlots> outputs_;
     std::unique_ptr<DeliveryThread> delivery_;
+    SpreadsheetOutput* spreadsheet_ = nullptr; // in its slot, while readings go there
 
-    // The reading on its way, as recorded when it was complete.
-    std::optional<RecordedReading> recorded_;
-    // Whether the operator has been told that some readings go to no cell.
-    bool toldOfReadingsWithoutCells_ = false;
+    std::uint64_t readingsTaken_ = 0;
+    std::chrono::system_clock::time_point lastReadingTime_;
+    bool excelEnabled_ = true;
+    // What the operator has been told of once, until a reading is taken again.
+    std::string toldOf_;
     bool closeWhenDelivered_ = false;
-    // The operator chose to quit and give up the reading on its way, and it is given up.
-    bool readingGivenUpForQuit_ = false;
+    // The operator chose to quit and give up the readings waiting, and they are given up.
+    bool readingsGivenUpForQuit_ = false;
 };
 
 } // namespace kelvara

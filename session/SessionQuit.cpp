@@ -1,38 +1,48 @@
-// Quitting while a reading is on its way to the spreadsheet: it is finished first,
-// unless its delivery is held (the spreadsheet busy or failing); then the operator may
-// give it up.
+// Quitting while readings have not reached the spreadsheet: while it takes them, they are
+// finished first; while something holds them, the operator may give them all up.
 #include "session/Session.h"
 
 namespace kelvara {
 
 Session::QuitAnswer Session::Quit() {
-    if (readingGivenUpForQuit_ || !delivery_->Delivering())
+    const std::size_t waiting = ReadingsWaiting();
+    if (readingsGivenUpForQuit_ || waiting == 0)
         return QuitAnswer::Proceed;
-    if (delivery_->Stalled())
-        return QuitAnswer::AskFirst;
-    closeWhenDelivered_ = true;
-    return QuitAnswer::AfterDelivery;
+    if (!heldBack()) {
+        closeWhenDelivered_ = true;
+        return QuitAnswer::AfterDelivery;
+    }
+    return QuitAnswer::AskFirst;
+}
+
+std::size_t Session::ReadingsWaiting() const {
+    return spreadsheet_ ? spreadsheet_->waiting() : 0;
 }
 
 std::string Session::ReadingHeldBy() const {
+    if (spreadsheet_ && !spreadsheet_->launched())
+        return "the spreadsheet is not launched";
     const std::string& reason = delivery_->WaitingFor();
     return reason.empty() ? delivery_->FailingWith() : reason;
 }
 
-void Session::GiveUpReadingAndQuit() {
-    delivery_->DiscardReading([this](const std::optional<ReadingProgress>& given) {
-        recordEnd(given && given->landed
-                      ? "not delivered: the program was quit after " + given->landedText()
-                      : std::string("not delivered: the program was quit"));
-        readingGivenUpForQuit_ = true;
+void Session::GiveUpReadingsAndQuit() {
+    giveUpAll("not delivered: the program was quit", [this](std::size_t) {
+        readingsGivenUpForQuit_ = true;
         reports_.quitMayProceed();
     });
 }
 
-// A quit that waits for the reading on its way goes on once the reading is in, or once
-// it is held (then the operator is asked).
+// Readings cannot move on by themselves: none is launched, or the one on its way waits or
+// fails.
+bool Session::heldBack() const {
+    return spreadsheet_ && (!spreadsheet_->launched() || delivery_->Stalled());
+}
+
+// A quit that waits for the readings goes on once they are in, or once they are held
+// (then the operator is asked).
 void Session::closeOnceDelivered() {
-    if (closeWhenDelivered_ && (!delivery_->Delivering() || delivery_->Stalled())) {
+    if (closeWhenDelivered_ && (ReadingsWaiting() == 0 || heldBack())) {
         closeWhenDelivered_ = false;
         reports_.quitMayProceed();
     }

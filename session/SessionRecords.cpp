@@ -1,97 +1,108 @@
-// The records of readings: one when a reading is handed to the delivery, one of its
-// outcome afterwards; a single one for a line that goes to no cell. Records that cannot
-// be kept never stop a reading.
+// Readings on their way to the outputs: each reading once, in order, to every output; a
+// line that became no reading to the outputs that keep such lines. What cannot be kept
+// never stops a reading.
 #include "session/Session.h"
 
+#include <algorithm>
+
 namespace kelvara {
-namespace {
 
-RecordedReading readingOf(const OperatorChoices& choices, std::vector<std::string> values) {
-    return {std::chrono::system_clock::now(), choices.modelName, choices.colourName,
-            std::move(values)};
+void Session::setOutput(OutputSlot slot, std::unique_ptr<ReadingOutput> output) {
+    outputs_[static_cast<std::size_t>(slot)] = std::move(output);
 }
 
-} // namespace
-
-void Session::setJournal(std::unique_ptr<ReadingRecords> journal) {
-    journal_ = std::move(journal);
+// The one list of where readings go, in the order of their slots.
+std::vector<ReadingOutput*> Session::outputs() const {
+    std::vector<ReadingOutput*> present;
+    for (const std::unique_ptr<ReadingOutput>& output : outputs_)
+        if (output)
+            present.push_back(output.get());
+    return present;
 }
 
-void Session::setPublisher(std::unique_ptr<ReadingRecords> publisher) {
-    publisher_ = std::move(publisher);
-}
-
-// The wait ends once the journal has the reading; none without a record.
-ReadingRecords::RecordWait Session::recordReceived(const OperatorChoices& choices,
-                                                   const std::vector<std::string>& values) {
-    if (!journal_ || values.empty())
-        return {};
-    recorded_ = readingOf(choices, values);
-    ReadingRecords::RecordWait written = journal_->received(*recorded_);
-    if (publisher_)
-        publisher_->received(*recorded_);
-    return written;
-}
-
-// Hands the reading just queued to the delivery, which begins it once its record is
-// kept: a reading in a cell is always in the journal too.
-void Session::sendReading(ReadingRecords::RecordWait received) {
-    delivery_->SendReading([received = std::move(received)] {
-        if (received)
-            received();
-    });
-}
-
-// A line that is no reading: one record, with its outcome and the line as its value.
-void Session::recordLine(const OperatorChoices& choices, const std::string& line,
-                         const std::string& outcome) {
-    if (!journal_)
-        return;
-    journal_->outcome(readingOf(choices, {line}), outcome);
-}
-
-// A line that ended too short for the model was passed over: the status and the journal
-// say so, once, as it happens.
-void Session::reportSkippedLine(const OperatorChoices& choices) {
-    const std::string& model = choices.modelName;
-    recordLine(choices, capture_.SkippedLine(), "skipped: too short for " + model);
-    reports_.statusText("Skipped a line too short for " + model + ".");
-}
-
-// A reading of a model that has no positions in the spreadsheet (the Macbeth RD-914):
-// the journal keeps it, and the operator is told once where such readings go. It is a
-// reading all the same: the plant has it too, its line as its value, under the same id.
-void Session::recordReadingWithoutCells(const OperatorChoices& choices) {
-    const std::string& model = choices.modelName;
-    const std::string outcome = "not delivered: no positions for " + model;
-    if (journal_) {
-        const RecordedReading reading = readingOf(choices, {capture_.LastLine()});
-        journal_->outcome(reading, outcome);
-        if (publisher_) {
-            publisher_->received(reading);
-            publisher_->outcome(reading, outcome);
-        }
+void Session::hand(std::vector<TakenLine> taken) {
+    for (TakenLine& line : taken) {
+        if (line.kind == TakenLine::Taken)
+            handReading(line.reading);
+        else
+            lineNotTaken(line);
     }
-    if (toldOfReadingsWithoutCells_)
-        return;
-    toldOfReadingsWithoutCells_ = true;
-    reports_.statusText(model + ": readings go to the journal, not to the spreadsheet.");
+    holdReceiving();
+    showSpreadsheetWait();
 }
 
-// An outcome of the reading on its way; a failure is tried again, and the reading stays
-// recorded.
-void Session::recordOutcome(const std::string& outcome) {
-    if (!journal_ || !recorded_)
-        return;
-    journal_->outcome(*recorded_, outcome);
-    if (publisher_)
-        publisher_->outcome(*recorded_, outcome);
+// Each output gets the reading, and the wait of those before it. A reading's time is its
+// id: two readings taken in one millisecond, or after the clock was set back, still get
+// times of their own.
+void Session::handReading(Reading& reading) {
+    reading.number = ++readingsTaken_;
+    reading.time = std::max(clock_(), lastReadingTime_ + std::chrono::milliseconds(1));
+    reading.time = std::chrono::time_point_cast<std::chrono::milliseconds>(reading.time);
+    lastReadingTime_ = reading.time;
+    ReadingOutput::Kept earlier;
+    for (ReadingOutput* output : outputs()) {
+        ReadingOutput::Kept kept = output->take(reading, earlier);
+        if (kept)
+            earlier = [earlier, kept] {
+                if (earlier)
+                    earlier();
+                kept();
+            };
+    }
+    toldOf_.clear();
+    if (!reading.goesToCells()) {
+        // A model without positions in the spreadsheet (the Macbeth RD-914): its readings
+        // are kept, and the operator is told once where they go.
+        recordOutcome(reading, "not delivered: no positions for " + reading.model);
+        tell("no positions", reading.model + ": readings go to the journal, not to the spreadsheet.",
+             {});
+    }
+    if (!spreadsheet_)
+        reports_.beep();
 }
 
-// How the reading on its way ended: its last record.
-void Session::recordEnd(const std::string& outcome) {
-    recordOutcome(outcome);
-    recorded_.reset();
+// A line that is no reading: its one record, with the line as its value. The operator is
+// told once, until a reading is taken again.
+void Session::lineNotTaken(const TakenLine& line) {
+    const std::string& model = line.reading.model;
+    switch (line.kind) {
+    case TakenLine::TooShort:
+        for (ReadingOutput* output : outputs())
+            output->lineNotTaken(line.reading, "skipped: too short for " + model);
+        tell("too short", "Skipped a line too short for " + model + ".", {});
+        return;
+    case TakenLine::ModelChanged:
+        for (ReadingOutput* output : outputs())
+            output->lineNotTaken(line.reading, "skipped: the model changed while the line arrived");
+        tell("model changed", "Skipped a line: the model changed while it arrived.", {});
+        return;
+    case TakenLine::Unreadable:
+        for (ReadingOutput* output : outputs())
+            output->lineNotTaken(line.reading, "not delivered: " + line.failure);
+        tell("unreadable " + model, "Skipped a line that could not be read.",
+             "A line from the " + model + " could not be read, and was not delivered: \"" +
+                 line.reading.line + "\" (" + line.failure +
+                 "). The next line is a reading of its own.");
+        return;
+    case TakenLine::Taken:
+        return;
+    }
+}
+
+// Tells the operator of a cause once, until a reading is taken again.
+void Session::tell(const std::string& cause, const std::string& status,
+                   const std::string& failure) {
+    if (toldOf_ == cause)
+        return;
+    toldOf_ = cause;
+    reports_.statusText(status);
+    if (!failure.empty())
+        reports_.failure(failure);
+}
+
+void Session::recordOutcome(const Reading& reading, const std::string& outcome) {
+    for (ReadingOutput* output : outputs())
+        output->outcome(reading, outcome);
 }
 
 } // namespace kelvara
