@@ -107,8 +107,7 @@ SessionReports TMainForm::sessionReports() {
             [](const std::string& message) { showException(message); },
             [this](const std::string& text) { showHold(QString::fromStdString(text)); },
             [this] { Memo1->showLog(session_->Capture().Log()); },
-            [this] { close(); },
-            [] { QApplication::beep(); }};
+            [this] { close(); }};
 }
 
 void TMainForm::bindEvents() {

@@ -134,8 +134,7 @@ void TMainForm::createPictureToolbar() {
 }
 
 void TMainForm::createColorWindow() {
-    RadioGroupColor = makeRadioClient("RadioGroupColor", "Color",
-                                      colourNames(), 6, {324, 36});
+    RadioGroupColor = makeRadioClient("RadioGroupColor", "Color", colourNames(), 6, {324, 36});
     RadioGroupColor->setItemIndex(kColorDirect);
     RadioGroupColor->setEnabled(false);
     ToolWindow972 = new DockingToolBar("ToolWindow972", "ToolWindowCol", RadioGroupColor, {}, this);

@@ -35,7 +35,8 @@ void TMainForm::setJournal(ReadingJournal* journal) {
 
 void TMainForm::setPlantPublishing(PlantPublishing* plant) {
     plant_ = plant;
-    session_->setOutput(OutputSlot::Plant, plant ? std::make_unique<PlantRecords>(*plant) : nullptr);
+    session_->setOutput(OutputSlot::Plant,
+                        plant ? std::make_unique<PlantRecords>(*plant) : nullptr);
 }
 
 } // namespace kelvara

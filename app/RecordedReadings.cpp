@@ -21,7 +21,7 @@ JournalReading journalReading(const Reading& reading) {
     for (const std::string& value : reading.values)
         kept << journalValue(QString::fromStdString(value));
     if (reading.values.empty())
-        kept << QString::fromStdString(reading.line);
+        kept << journalValue(QString::fromStdString(reading.line));
     const auto sinceEpoch =
         std::chrono::duration_cast<std::chrono::milliseconds>(reading.time.time_since_epoch());
     return {QDateTime::fromMSecsSinceEpoch(sinceEpoch.count()),

@@ -33,8 +33,8 @@ struct Reading {
     int modelIndex = -1;
     std::string model; // as the model list names it
     int colourIndex = -1;
-    std::string colour;              // as the Color group names it; empty for none
-    std::string line;                // the log's line, without its CR LF
+    std::string colour; // as the Color group names it; empty for none
+    std::string line;   // the log's line, without its CR LF
     // As cut from the line, in order; the whole line for a model without positions.
     std::vector<std::string> values;
     std::vector<ReadingStep> steps; // values and keys for the spreadsheet

@@ -132,7 +132,7 @@ void ReadingCapture::takeCompleteLines(int modelIndex, int colorIndex,
         if (mixedLine_ && completion != LineCompletion::Arriving) {
             mixedLine_ = false;
             taken.push_back(
-                {TakenLine::ModelChanged, readingOf(line, mixedLineModel_, colorIndex)});
+                {TakenLine::ModelChanged, readingOf(line, mixedLineModel_, colorIndex), {}});
             finishLine(TakenLine::ModelChanged, line);
             closeIfTc6ds(modelIndex);
             continue;
@@ -142,7 +142,7 @@ void ReadingCapture::takeCompleteLines(int modelIndex, int colorIndex,
             return;
         case LineCompletion::TooShort:
             finishLine(TakenLine::TooShort, line);
-            taken.push_back({TakenLine::TooShort, readingOf(line, modelIndex, colorIndex)});
+            taken.push_back({TakenLine::TooShort, readingOf(line, modelIndex, colorIndex), {}});
             continue;
         case LineCompletion::Complete:
             break;
@@ -159,8 +159,8 @@ void ReadingCapture::takeCompleteLines(int modelIndex, int colorIndex,
         lastLine_ = line;
         Diagnostics::note(DiagnosticChannel::capture, [&] {
             return "line " + std::to_string(lineIndex_) + " complete (model " +
-                   std::to_string(modelIndex) + ", colour " + std::to_string(colorIndex) +
-                   "): \"" + escaped(line) + "\"";
+                   std::to_string(modelIndex) + ", colour " + std::to_string(colorIndex) + "): \"" +
+                   escaped(line) + "\"";
         });
         const int at = lineIndex_++;
         closeIfTc6ds(modelIndex);
@@ -181,7 +181,7 @@ void ReadingCapture::closeIfTc6ds(int modelIndex) {
 
 // Cuts the model's values out of the line, with the keys that follow them.
 TakenLine ReadingCapture::cut(const std::string& line, int modelIndex, int colorIndex) {
-    TakenLine taken{TakenLine::Taken, readingOf(line, modelIndex, colorIndex)};
+    TakenLine taken{TakenLine::Taken, readingOf(line, modelIndex, colorIndex), {}};
     Reading& reading = taken.reading;
     try {
         ReadingSteps steps(reading);

@@ -86,8 +86,8 @@ private:
     int lineIndex_ = 1;
     std::string lastLine_;
     int readingsOnPage_ = 0;
-    int lineModel_ = -2; // the model of the last call; none yet
-    bool mixedLine_ = false; // the watched line's bytes came under two models
+    int lineModel_ = -2;      // the model of the last call; none yet
+    bool mixedLine_ = false;  // the watched line's bytes came under two models
     int mixedLineModel_ = -1; // the model its first bytes came under
 };
 

@@ -96,6 +96,8 @@ public:
     void SendKeySequence(const std::string& keys) override;
     void Beep() override;
     bool Delivering() const override { return !steps_.empty(); }
+    // Sounds the beep at once, outside any reading.
+    void BeepNow() { windows_->beep(); }
 
     // Carries out queued steps, in order, for about one frame at most. Returns how long
     // to wait before the next call (zero: as soon as possible), or nothing once the

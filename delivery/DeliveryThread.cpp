@@ -68,6 +68,10 @@ void DeliveryThread::SendReading(std::function<void()> first) {
     queued_.clear();
 }
 
+void DeliveryThread::BeepNow() {
+    post([](Delivery& delivery) { delivery.BeepNow(); });
+}
+
 void DeliveryThread::StartExcel() {
     post([](Delivery& delivery) { delivery.StartExcel(); });
 }

@@ -77,6 +77,8 @@ public:
     // `first` runs there before any of them. Does nothing when none are queued.
     void SendReading(std::function<void()> first = {});
 
+    // Sounds the beep at once, outside any reading.
+    void BeepNow();
     // The Excel button and Start's last step; a failure is reported.
     void StartExcel();
     void Start();

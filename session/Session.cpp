@@ -206,24 +206,24 @@ void Session::giveUpAll(const std::string& outcome, std::function<void(std::size
             then(0);
         return;
     }
-    spreadsheet_->giveUpAll([this, outcome, then = std::move(then)](
-                                const std::optional<ReadingProgress>& given,
-                                const std::vector<Reading>& readings) {
-        for (std::size_t i = 0; i < readings.size(); ++i) {
-            const bool wasOnItsWay = i == 0 && given;
-            if (wasOnItsWay && given->landed > 0) {
-                recordOutcome(readings[i], outcome + " after " + given->landedText());
-                reports_.statusText("Reading given up after " + given->landedText() +
-                                    ": the cursor stays after them.");
-            } else {
-                recordOutcome(readings[i], outcome);
+    spreadsheet_->giveUpAll(
+        [this, outcome, then = std::move(then)](const std::optional<ReadingProgress>& given,
+                                                const std::vector<Reading>& readings) {
+            for (std::size_t i = 0; i < readings.size(); ++i) {
+                const bool wasOnItsWay = i == 0 && given;
+                if (wasOnItsWay && given->landed > 0) {
+                    recordOutcome(readings[i], outcome + " after " + given->landedText());
+                    reports_.statusText("Reading given up after " + given->landedText() +
+                                        ": the cursor stays after them.");
+                } else {
+                    recordOutcome(readings[i], outcome);
+                }
             }
-        }
-        holdReceiving();
-        showSpreadsheetWait();
-        if (then)
-            then(readings.size());
-    });
+            holdReceiving();
+            showSpreadsheetWait();
+            if (then)
+                then(readings.size());
+        });
 }
 
 } // namespace kelvara

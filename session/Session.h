@@ -42,9 +42,6 @@ struct SessionReports {
     std::function<void()> captureChanged;
     // A quit that waited for the reading on its way may go on now: the window closes.
     std::function<void()> quitMayProceed;
-    // The simple beep: a reading was taken, where no spreadsheet takes readings (there,
-    // the beep follows its values).
-    std::function<void()> beep;
 };
 
 // The order in which a reading goes to the outputs: the journal first, so that every
@@ -162,6 +159,8 @@ private:
     bool excelEnabled_ = true;
     // What the operator has been told of once, until a reading is taken again.
     std::string toldOf_;
+    // Whether the operator has been told that some readings go to no cell.
+    bool toldOfReadingsWithoutCells_ = false;
     bool closeWhenDelivered_ = false;
     // The operator chose to quit and give up the readings waiting, and they are given up.
     bool readingsGivenUpForQuit_ = false;

@@ -49,16 +49,21 @@ void Session::handReading(Reading& reading) {
                 kept();
             };
     }
-    toldOf_.clear();
-    if (!reading.goesToCells()) {
+    if (reading.goesToCells()) {
+        toldOf_.clear();
+    } else {
         // A model without positions in the spreadsheet (the Macbeth RD-914): its readings
         // are kept, and the operator is told once where they go.
         recordOutcome(reading, "not delivered: no positions for " + reading.model);
-        tell("no positions", reading.model + ": readings go to the journal, not to the spreadsheet.",
-             {});
+        if (!toldOfReadingsWithoutCells_) {
+            toldOfReadingsWithoutCells_ = true;
+            reports_.statusText(reading.model +
+                                ": readings go to the journal, not to the spreadsheet.");
+        }
     }
-    if (!spreadsheet_)
-        reports_.beep();
+    // The beep says a reading is in: in its cells, or, where it goes to none, taken.
+    if (!spreadsheet_ || !reading.goesToCells())
+        delivery_->BeepNow();
 }
 
 // A line that is no reading: its one record, with the line as its value. The operator is

@@ -177,13 +177,22 @@ protected:
         s.calc({"reset"});
     }
 
-    // Feeds the lines to a fresh capture engine as an instrument would, one tick each,
-    // each reading delivered before the next tick.
+    // Takes a line as the instrument sends it and hands its reading to the delivery, as
+    // the spreadsheet's output does.
+    void hand(ReadingCapture& capture, const std::string& line, int model,
+              int colour = kColorDirect) {
+        const std::vector<TakenLine> taken = capture.PacketReceived(line + "\r\n", model, colour);
+        ASSERT_EQ(taken.size(), 1u) << line;
+        ReplaySteps(taken[0].reading, delivery);
+        delivery.Beep();
+    }
+
+    // Feeds the lines to a fresh capture engine as an instrument would, each reading
+    // delivered before the next.
     void measure(const Lines& lines, int model, int colour = kColorDirect) {
         ReadingCapture capture("Kelvara");
         for (const std::string& line : lines) {
-            capture.PacketReceived(line + "\r\n", model);
-            ASSERT_EQ(capture.Timing(model, colour, delivery), TickOutcome::Dispatched) << line;
+            hand(capture, line, model, colour);
             ASSERT_TRUE(s.deliver()) << line;
         }
     }
@@ -348,8 +357,7 @@ TEST_F(CalcDeliveryTest, AReadingWaitsWhileTheOfficeIsBusy) {
         s.calc({"reset"});
         s.operatorTypes(c.busy);
         ReadingCapture capture("Kelvara");
-        capture.PacketReceived(" 0.12  0.45  0.78  1.45\r\n", kXRiteAll);
-        ASSERT_EQ(capture.Timing(kXRiteAll, kColorDirect, delivery), TickOutcome::Dispatched);
+        hand(capture, " 0.12  0.45  0.78  1.45", kXRiteAll);
         for (int i = 0; i < 5; ++i) {
             const auto wait = delivery.Advance();
             ASSERT_TRUE(wait);
@@ -483,11 +491,7 @@ class OfficeLossTest : public CalcDeliveryTest, public ::testing::WithParamInter
 // again.
 TEST_P(OfficeLossTest, TheReadingFailsOnceAndLandsAfterExcel) {
     ReadingCapture capture("Kelvara");
-    auto reading = [&](const std::string& line) {
-        capture.PacketReceived(line + "\r\n", kMacbethRd918);
-    };
-    reading("   1.111");
-    ASSERT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::Dispatched);
+    hand(capture, "   1.111", kMacbethRd918);
     ASSERT_TRUE(s.deliver());
 
     GetParam().lose(s);
@@ -503,8 +507,7 @@ TEST_P(OfficeLossTest, TheReadingFailsOnceAndLandsAfterExcel) {
     EXPECT_EQ(s.statusTexts.back(), "The spreadsheet has closed. Press Excel to launch it again.");
     s.excelEnabled.clear();
 
-    reading("   2.222");
-    ASSERT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::Dispatched);
+    hand(capture, "   2.222", kMacbethRd918);
     try {
         s.deliver();
         FAIL() << "the value went nowhere without an error";
@@ -513,19 +516,16 @@ TEST_P(OfficeLossTest, TheReadingFailsOnceAndLandsAfterExcel) {
         EXPECT_NE(error.Message().find("closed"), std::string::npos) << error.Message();
         EXPECT_NE(error.Message().find("DisposedException"), std::string::npos) << error.Message();
     }
-    // The failed step is tried again, without a second message, and the next reading
-    // waits behind it.
+    // The failed step is tried again, without a second message.
     EXPECT_EQ(delivery.Advance(), Delivery::kRetryInterval);
     EXPECT_EQ(delivery.Advance(), Delivery::kRetryInterval);
-    reading("   3.333");
-    EXPECT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::Waiting);
     // Every failed try finds the office gone and keeps the Excel button enabled.
     EXPECT_EQ(s.excelEnabled, std::vector<bool>(3, true));
 
     delivery.StartExcel();
     delivery.Start();
     ASSERT_TRUE(s.deliver());
-    EXPECT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::Dispatched);
+    hand(capture, "   3.333", kMacbethRd918); // the next reading goes once this one is in
     ASSERT_TRUE(s.deliver());
     EXPECT_EQ(s.calc({"cells", "A1:A3"}), "A1 NUMBER 2.222\nA2 NUMBER 3.333\nA3 EMPTY\n");
 }

@@ -103,8 +103,8 @@ private slots:
                                   (QStringList{
                                       "skipped: too short for X-Rite All,V1.1 C2.2 M3.3 Y4.4",
                                       "received,1.11,2.22,3.33,0.04",
-                                      "delivered,1.11,2.22,3.33,0.04",
                                       "received,1.12,2.23,3.34,0.05",
+                                      "delivered,1.11,2.22,3.33,0.04",
                                       "delivered,1.12,2.23,3.34,0.05",
                                   }),
                                   10000);

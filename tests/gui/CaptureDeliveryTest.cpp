@@ -77,8 +77,8 @@ private slots:
         QVERIFY(calls.list().empty());
     }
 
-    // The reading waits at its failed step, and the next one waits behind it; the beep
-    // sounds once the reading is in.
+    // Both readings are taken at once; in the spreadsheet the first waits at its failed
+    // step and the next waits behind it. The beep sounds once a reading is in.
     void aFailingReadingIsShownOnceAndDeliveredWhenTheSpreadsheetIsBack() {
         InstrumentLine line;
         QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
@@ -90,11 +90,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(recorder.boxes.size(), 1, 10000);
         QTest::qWait(300); // the failed step is tried again meanwhile
         QCOMPARE(recorder.boxes.size(), 1);
-        QCOMPARE(form_->Capture().LineIndex(), 2);
+        QCOMPARE(form_->Capture().LineIndex(), 3);
         QVERIFY(!contains(calls_.list(), "beep"));
 
         calls_.clearFailures();
-        QTRY_COMPARE_WITH_TIMEOUT(form_->Capture().LineIndex(), 3, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(countOf(calls_.list(), "beep"), std::ptrdiff_t(2), 10000);
         const Calls expected = {"app#1 put Visible=True",
                                 "app#1 get ActiveCell",

@@ -50,20 +50,23 @@ private slots:
         calls_.reset();
     }
 
-    // While the first value's call waits, the window logs the next reading and its tick
-    // runs; once the call returns, both readings land in order.
+    // While the first value's call waits, the window takes the next reading, which the
+    // journal has at once, and its tick runs; once the call returns, both readings land
+    // in order.
     void theWindowGoesOnWhileACallWaits() {
         line_->send(QByteArray("D   1.50\r\n"));
         QTRY_COMPARE_WITH_TIMEOUT(form_->Log().Line(2), std::string("D   1.50"), 10000);
         QVERIFY(form_->Timer->isActive());
         QVERIFY(cellValues(calls_).empty());
+        QTRY_COMPARE_WITH_TIMEOUT(journalRows(*folder_),
+                                  (QStringList{"received,1.45", "received,1.50"}), 10000);
 
         calls_.release();
         QTRY_COMPARE_WITH_TIMEOUT(countOf(calls_.list(), "beep"), std::ptrdiff_t(2), 10000);
         QCOMPARE(cellValues(calls_), (std::vector<std::string>{" 1.45", " 1.50"}));
         QTRY_COMPARE_WITH_TIMEOUT(
             journalRows(*folder_),
-            (QStringList{"received,1.45", "delivered,1.45", "received,1.50", "delivered,1.50"}),
+            (QStringList{"received,1.45", "received,1.50", "delivered,1.45", "delivered,1.50"}),
             10000);
     }
 

@@ -28,12 +28,13 @@ TEST(SimulatorLines, DeliverTheAnnouncedCellsThroughTheCaptureEngine) {
         ReadingCapture capture("banner");
         CellRecorder cells;
         std::vector<std::string> expected;
-        // Twelve readings, one per tick, so that a page reset is crossed too.
+        // Twelve readings, so that a page reset is crossed too.
         for (int i = 0; i < 12; ++i) {
             const sim::Reading reading = sim::makeReading(model, random);
             expected.insert(expected.end(), reading.cells.begin(), reading.cells.end());
-            capture.PacketReceived(reading.bytes, model.index);
-            capture.Timing(model.index, kColorCmyk, cells);
+            for (const TakenLine& line :
+                 capture.PacketReceived(reading.bytes, model.index, kColorCmyk))
+                ReplaySteps(line.reading, cells);
         }
         EXPECT_EQ(cells.puts, expected) << model.name;
     }

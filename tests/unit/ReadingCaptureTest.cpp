@@ -167,8 +167,8 @@ TEST_F(ReadingCaptureTest, AnUnreadableTc6dsLineEndsAndTheNextReadingsAreTaken) 
     for (int n = 0; n < 3; ++n) {
         receive(bytes({5, 3, 2, 1, 0, 0}));
     }
-    EXPECT_EQ(delivery.calls, (Calls{"unreadable 1-1234", "put 1.235", "key 0", "beep",
-                                     "put 1.235", "key 0", "beep", "put 1.235", "key 0", "beep"}));
+    EXPECT_EQ(delivery.calls, (Calls{"unreadable 1-1234", "put 1.235", "key 0", "beep", "put 1.235",
+                                     "key 0", "beep", "put 1.235", "key 0", "beep"}));
     EXPECT_EQ(capture.ReadingsOnPage(), 3); // an unreadable line is no reading of the page
 }
 
@@ -214,8 +214,8 @@ TEST_F(ReadingCaptureTest, AModelChangedWhileALineArrivesSkipsThatLine) {
     EXPECT_EQ(taken[0].reading.model, "X-Rite All"); // the model it began under
 
     receive("D   1.50\r\n");
-    EXPECT_EQ(delivery.calls, (Calls{"model changed V1.11 C1.12 M1.13 Y1.14 ", "put  1.50",
-                                     "key 0", "beep"}));
+    EXPECT_EQ(delivery.calls,
+              (Calls{"model changed V1.11 C1.12 M1.13 Y1.14 ", "put  1.50", "key 0", "beep"}));
 }
 
 // To a TC-6DS, whose lines have no line ends: the mixed line ends at six characters.

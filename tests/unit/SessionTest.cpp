@@ -73,7 +73,8 @@ public:
         auto journalOutput = std::make_unique<RecordingOutput>(calls, "journal", true);
         journal = journalOutput.get();
         session->setOutput(OutputSlot::Journal, std::move(journalOutput));
-        session->setOutput(OutputSlot::Plant, std::make_unique<RecordingOutput>(calls, "plant", false));
+        session->setOutput(OutputSlot::Plant,
+                           std::make_unique<RecordingOutput>(calls, "plant", false));
     }
     void TearDown() override {
         calls.release();
@@ -94,8 +95,7 @@ public:
                 note("failure: "),
                 [this](const std::string& text) { hold = text; },
                 [] {},
-                [this] { reported.push_back("quit may proceed"); },
-                [this] { reported.push_back("beep"); }};
+                [this] { reported.push_back("quit may proceed"); }};
     }
 
     void receive(const std::string& block) {
@@ -137,8 +137,8 @@ public:
 
 const Texts kThreeReceived = {"journal received 1.00", "journal received 2.00",
                               "journal received 3.00"};
-const Texts kThreeDelivered = {"journal received 1.00", "journal received 2.00",
-                               "journal received 3.00", "journal delivered 1.00",
+const Texts kThreeDelivered = {"journal received 1.00",  "journal received 2.00",
+                               "journal received 3.00",  "journal delivered 1.00",
                                "journal delivered 2.00", "journal delivered 3.00"};
 
 // What holds the spreadsheet, and what lets it go.
@@ -151,12 +151,20 @@ struct SpreadsheetState {
 };
 
 const std::vector<SpreadsheetState> kSpreadsheetStates = {
-    {"absent, then launched late", [](SessionTest&) {},
-     [](SessionTest& t) { t.launch(); }, false, {}},
-    {"busy", [](SessionTest& t) { t.calls.fail(SessionTest::kFirstValue, ResultCode::kCallRejected); },
-     [](SessionTest& t) { t.calls.clearFailures(); }, true, {}},
-    {"failing", [](SessionTest& t) { t.calls.fail(SessionTest::kFirstValue, ResultCode::kException); },
-     [](SessionTest& t) { t.calls.clearFailures(); }, true,
+    {"absent, then launched late",
+     [](SessionTest&) {},
+     [](SessionTest& t) { t.launch(); },
+     false,
+     {}},
+    {"busy",
+     [](SessionTest& t) { t.calls.fail(SessionTest::kFirstValue, ResultCode::kCallRejected); },
+     [](SessionTest& t) { t.calls.clearFailures(); },
+     true,
+     {}},
+    {"failing",
+     [](SessionTest& t) { t.calls.fail(SessionTest::kFirstValue, ResultCode::kException); },
+     [](SessionTest& t) { t.calls.clearFailures(); },
+     true,
      {"journal refused: ActiveCell#1 put Value=1.00 1.00"}},
 };
 
@@ -176,8 +184,8 @@ TEST_F(SessionTest, EveryOutputHasEveryReadingWhateverTheSpreadsheetDoes) {
         calls.clear();
 
         receiveThree();
-        EXPECT_EQ(of("plant"), (Texts{"plant received 1.00", "plant received 2.00",
-                                      "plant received 3.00"}));
+        EXPECT_EQ(of("plant"),
+                  (Texts{"plant received 1.00", "plant received 2.00", "plant received 3.00"}));
         EXPECT_EQ(of("journal"), kThreeReceived);
         ASSERT_TRUE(runUntil([&] { return !hold.empty(); })) << "no reason to wait shown";
         Texts between = kThreeReceived;
@@ -203,7 +211,8 @@ TEST_F(SessionTest, WithoutASpreadsheetTheStatusSaysHowManyWait) {
     receiveThree();
     ASSERT_TRUE(runUntil([&] { return !hold.empty(); }));
     EXPECT_EQ(hold, "3 readings waiting for the spreadsheet: press Excel to launch it");
-    EXPECT_TRUE(std::find(reported.begin(), reported.end(), "beep") == reported.end());
+    host.processMessages();
+    EXPECT_FALSE(logged("beep"));
 }
 
 // Readings taken in one block, or after the clock was set back, still have times of
@@ -212,7 +221,7 @@ TEST_F(SessionTest, ReadingsTakenTogetherHaveTimesOfTheirOwn) {
     receiveThree();
     ASSERT_EQ(journal->times.size(), 3u);
     const std::set<std::chrono::system_clock::time_point> distinct(journal->times.begin(),
-                                                                    journal->times.end());
+                                                                   journal->times.end());
     EXPECT_EQ(distinct.size(), 3u);
     EXPECT_TRUE(std::is_sorted(journal->times.begin(), journal->times.end()));
 }
@@ -240,7 +249,8 @@ TEST_F(SessionTest, QuitAsksForEveryReadingWaitingAndRecordsEachGivenUp) {
     EXPECT_EQ(session->ReadingHeldBy(), "the spreadsheet is not launched");
 
     session->GiveUpReadingsAndQuit();
-    ASSERT_TRUE(runUntil([&] { return !reported.empty() && reported.back() == "quit may proceed"; }));
+    ASSERT_TRUE(
+        runUntil([&] { return !reported.empty() && reported.back() == "quit may proceed"; }));
     EXPECT_EQ(of("plant").size(), 6u);
     EXPECT_TRUE(logged("journal not delivered: the program was quit 1.00"));
     EXPECT_TRUE(logged("journal not delivered: the program was quit 3.00"));
@@ -255,7 +265,8 @@ TEST_F(SessionTest, QuitWaitsForReadingsTheSpreadsheetIsTaking) {
     ASSERT_TRUE(runUntil([&] { return calls.isHolding(); }));
     EXPECT_EQ(session->Quit(), Session::QuitAnswer::AfterDelivery);
     calls.release();
-    ASSERT_TRUE(runUntil([&] { return !reported.empty() && reported.back() == "quit may proceed"; }));
+    ASSERT_TRUE(
+        runUntil([&] { return !reported.empty() && reported.back() == "quit may proceed"; }));
     EXPECT_TRUE(logged("journal delivered 1.00"));
 }
 
@@ -266,7 +277,7 @@ TEST_F(SessionTest, WithTheSpreadsheetOffNothingWaitsForIt) {
     receiveThree();
     EXPECT_EQ(of("journal"), kThreeReceived);
     EXPECT_EQ(of("plant").size(), 3u);
-    EXPECT_EQ(std::count(reported.begin(), reported.end(), "beep"), 3);
+    EXPECT_TRUE(runUntil([&] { return countOf(calls.list(), "beep") == 3; }));
     EXPECT_EQ(session->ReadingsWaiting(), 0u);
     EXPECT_EQ(session->Quit(), Session::QuitAnswer::Proceed);
     host.processMessages();
@@ -296,7 +307,8 @@ TEST_F(SessionTest, LinesThatAreNoReadingAreRecordedAndToldOnce) {
 
     session->PacketReceived(std::string("\x01\xff\x02\x03", 4), {kTc6dsDensity, kColorDirect, 0});
     session->PacketReceived(std::string("\x04\x05", 2), {kTc6dsDensity, kColorDirect, 0});
-    EXPECT_TRUE(logged("journal not delivered: '21-1' is not a valid floating point value 1-12345"));
+    EXPECT_TRUE(
+        logged("journal not delivered: '21-1' is not a valid floating point value 1-12345"));
     ASSERT_EQ(reported.back().rfind("failure: A line from the TC-6DS Density could not be read", 0),
               0u);
 }
@@ -328,8 +340,8 @@ TEST_F(SessionTest, EndsTheDeliveryBeforeTheOutputsAndReportsNothingAfterwards) 
     ASSERT_LT(at("journal ended"), static_cast<std::ptrdiff_t>(log.size()));
     EXPECT_LT(at(kFirstValue), at("journal ended"));
     EXPECT_LT(at(kFirstValue), at("plant ended"));
-    EXPECT_EQ(of("journal"), (Texts{"journal received 1.00",
-                                    "journal not delivered: the program was quit 1.00"}));
+    EXPECT_EQ(of("journal"),
+              (Texts{"journal received 1.00", "journal not delivered: the program was quit 1.00"}));
     EXPECT_EQ(reported, reportedBefore);
 }
 
