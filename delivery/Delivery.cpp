@@ -326,9 +326,8 @@ std::optional<Wait> Delivery::key(KeyStep& step) {
 
 // The document confirms each key by its cursor, soon after the key (at once on some
 // interfaces of the office, a little later on others). A key still unconfirmed after
-// kKeyConfirmTimeout was dropped: the document is held by a dialog that the window
-// system could not see (another program is in front, or there is no window system to
-// ask). It is pressed again once the document is ready, never while it may still land.
+// kKeyConfirmTimeout was dropped: a dialog opened between the look at the document and
+// the key. It is pressed again once the document is ready, never while it may still land.
 std::optional<Wait> Delivery::pressKey(KeyStep& step, SpreadsheetInput& input, FrontWindow front) {
     using KeyState = SpreadsheetInput::KeyState;
     PressedKeyTiming& pressed = step.pressed;
@@ -377,13 +376,19 @@ void Delivery::resolve(KeyStep& step) {
     afterTabLineEnd_ = step.moveCode == kMoveLineEnd && step.key == NavigationKey::Tab;
 }
 
+// The office is asked whether it shows a modal dialog: with another program in front,
+// the window system cannot see one.
 std::optional<Wait> Delivery::waitForReadyDocument(SpreadsheetInput& input, FrontWindow front) {
     if (front == FrontWindow::OfficeDialog) {
         return waitFor(WaitReason::kDialogOpen);
     }
-    if (spreadsheetCall(automation_, [&] { return input.state(); }) ==
-        SpreadsheetInput::State::EditingCell) {
+    switch (spreadsheetCall(automation_, [&] { return input.state(); })) {
+    case SpreadsheetInput::State::Ready:
+        return std::nullopt;
+    case SpreadsheetInput::State::EditingCell:
         return waitFor(WaitReason::kEditingCell);
+    case SpreadsheetInput::State::DialogOpen:
+        return waitFor(WaitReason::kDialogOpen);
     }
     return std::nullopt;
 }

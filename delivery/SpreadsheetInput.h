@@ -9,12 +9,14 @@ namespace kelvara {
 // front, and the application can say when it is not ready for them.
 class SpreadsheetInput {
 public:
-    enum class State { Ready, EditingCell };
+    enum class State { Ready, EditingCell, DialogOpen };
     enum class KeyState { Taken, Pending };
 
     virtual ~SpreadsheetInput() = default;
 
-    // Whether the document in front takes a value or a key now. Failures throw EOleError.
+    // Whether the document in front takes a value or a key now: not while a cell is being
+    // edited, nor while the application shows a modal dialog, whatever window is in
+    // front. Failures throw EOleError.
     virtual State state() = 0;
     // Presses and releases `key` in the document in front. Taken once the cursor has
     // moved as the key moves it (or the key moves nothing from where the cursor stands);

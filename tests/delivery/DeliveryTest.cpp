@@ -203,6 +203,13 @@ TEST(DeliveryTest, ABusySpreadsheetHoldsTheReadingUntilItIsReady) {
     EXPECT_TRUE(f.delivery.Stalled());
     EXPECT_TRUE(f.log.calls.empty());
 
+    // A modal dialog, told by the office itself while another program is in front, and
+    // by the window system while the dialog is in front.
+    f.front = FrontWindow::Other;
+    f.input.states = {State::DialogOpen, State::DialogOpen};
+    EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(100));
+    EXPECT_EQ(f.delivery.WaitingFor(), "a dialog is open in the spreadsheet");
+    EXPECT_TRUE(f.log.calls.empty());
     f.front = FrontWindow::OfficeDialog;
     f.input.states.clear();
     EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(100));
