@@ -116,6 +116,10 @@ SpreadsheetInput::State CalcInput::state() {
     });
 }
 
+CellPosition CalcInput::cursor() {
+    return cellCursorOf(document_.target());
+}
+
 SpreadsheetInput::KeyState CalcInput::pressKey(NavigationKey key) {
     const Reference<css::frame::XModel> document = document_.target();
     lastKey_ = key;
@@ -135,9 +139,8 @@ SpreadsheetInput::KeyState CalcInput::pressKey(NavigationKey key) {
 
 SpreadsheetInput::KeyState CalcInput::lastKey() {
     const Reference<css::frame::XModel> document = document_.target();
-    const CellPosition now = cellCursorOf(document);
     const CellPosition& before = cursorBeforeLastKey_;
-    const bool moved = now.column != before.column || now.row != before.row;
+    const bool moved = cellCursorOf(document) != before;
     return moved || movesNothingFrom(lastKey_, before, document) ? KeyState::Taken
                                                                  : KeyState::Pending;
 }

@@ -20,6 +20,8 @@ public:
     // being edited while the document's view does not offer Clone Formatting, which the
     // office withdraws exactly while an edit line is open in the sheet.
     State state() override;
+    // Read from the view data of the document's window, as the value's cell is.
+    CellPosition cursor() override;
     // The key is confirmed by the cell cursor: a document held by a modal dialog drops
     // it, leaving the cursor where it was.
     KeyState pressKey(NavigationKey key) override;

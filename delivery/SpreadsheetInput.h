@@ -1,5 +1,6 @@
 #pragma once
 
+#include "delivery/CalcViewData.h"
 #include "delivery/WindowSystem.h"
 
 namespace kelvara {
@@ -18,6 +19,9 @@ public:
     // edited, nor while the application shows a modal dialog, whatever window is in
     // front. Failures throw EOleError.
     virtual State state() = 0;
+    // Where the cell cursor of the document in front stands: the cell that a value goes
+    // into. Failures throw EOleError.
+    virtual CellPosition cursor() = 0;
     // Presses and releases `key` in the document in front. Taken once the cursor has
     // moved as the key moves it (or the key moves nothing from where the cursor stands);
     // Pending while it has not: the document may still be on its way to the key, or it
