@@ -76,6 +76,26 @@ Reference<css::frame::XFrame> frameOf(const Reference<css::frame::XModel>& docum
     return controller.is() ? controller->getFrame() : nullptr;
 }
 
+// Whether the office offers the command ".uno:<name>" in the frame now: 1 enabled,
+// 0 disabled, -1 not told (no dispatch for it).
+int commandEnabled(const Reference<css::frame::XDispatchProvider>& frame, const char* name) {
+    // What the office's URL parser makes of ".uno:<name>".
+    css::util::URL command;
+    command.Path = rtl::OUString::createFromAscii(name);
+    command.Protocol = ".uno:";
+    command.Complete = command.Protocol + command.Path;
+    command.Main = command.Complete;
+    const Reference<css::frame::XDispatch> dispatch = frame->queryDispatch(command, "", 0);
+    if (!dispatch.is()) {
+        return -1;
+    }
+    auto* state = new EnabledState;
+    const Reference<css::frame::XStatusListener> listener(state);
+    dispatch->addStatusListener(listener, command);
+    dispatch->removeStatusListener(listener, command);
+    return state->enabled();
+}
+
 } // namespace
 
 CalcInput::CalcInput(std::shared_ptr<OfficeConnection> office, const CalcReadingDocument& document)
@@ -83,28 +103,21 @@ CalcInput::CalcInput(std::shared_ptr<OfficeConnection> office, const CalcReading
 
 SpreadsheetInput::State CalcInput::state() {
     const Reference<css::frame::XModel> document = document_.target();
-    return unoCall("asking whether a cell is being edited", [&] {
+    return unoCall("asking whether the spreadsheet is ready", [&] {
         const Reference<css::frame::XDispatchProvider> frame(frameOf(document),
                                                              css::uno::UNO_QUERY);
         if (!frame.is()) {
             return State::Ready;
         }
-        // What the office's URL parser makes of ".uno:FormatPaintbrush".
-        css::util::URL command;
-        command.Complete = ".uno:FormatPaintbrush";
-        command.Main = command.Complete;
-        command.Protocol = ".uno:";
-        command.Path = "FormatPaintbrush";
-        const Reference<css::frame::XDispatch> dispatch = frame->queryDispatch(command, "", 0);
-        if (!dispatch.is()) {
-            return State::Ready;
+        if (commandEnabled(frame, "Quit") == 0) {
+            return State::DialogOpen;
         }
-        auto* state = new EnabledState;
-        const Reference<css::frame::XStatusListener> listener(state);
-        dispatch->addStatusListener(listener, command);
-        dispatch->removeStatusListener(listener, command);
-        return state->enabled() == 0 ? State::EditingCell : State::Ready;
+        return commandEnabled(frame, "FormatPaintbrush") == 0 ? State::EditingCell : State::Ready;
     });
+}
+
+CellPosition CalcInput::cursor() {
+    return cellCursorOf(document_.target());
 }
 
 SpreadsheetInput::KeyState CalcInput::pressKey(NavigationKey key) {
@@ -126,9 +139,8 @@ SpreadsheetInput::KeyState CalcInput::pressKey(NavigationKey key) {
 
 SpreadsheetInput::KeyState CalcInput::lastKey() {
     const Reference<css::frame::XModel> document = document_.target();
-    const CellPosition now = cellCursorOf(document);
     const CellPosition& before = cursorBeforeLastKey_;
-    const bool moved = now.column != before.column || now.row != before.row;
+    const bool moved = cellCursorOf(document) != before;
     return moved || movesNothingFrom(lastKey_, before, document) ? KeyState::Taken
                                                                  : KeyState::Pending;
 }

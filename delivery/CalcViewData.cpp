@@ -56,7 +56,7 @@ std::optional<CellPosition> cursorOfActiveSheet(const std::string& viewData) {
     if (!column || !row) {
         return std::nullopt;
     }
-    return CellPosition{*column, *row};
+    return CellPosition{*column, *row, *activeSheet};
 }
 
 } // namespace kelvara

@@ -78,6 +78,11 @@ std::string ReadingProgress::landedText() const {
     return text + ")";
 }
 
+std::string ReadingProgress::cursorText() const {
+    return lastValueKeyTaken ? "the cursor stays after them"
+                             : "the cursor is still on the cell of its last value";
+}
+
 Delivery::Delivery(ExcelCommandView view, std::function<int()> enterKeyChoice)
     : Delivery(makeAutomationServer(), makeWindowSystem(), std::move(view),
                std::move(enterKeyChoice)) {}
@@ -90,6 +95,11 @@ Delivery::Delivery(std::unique_ptr<AutomationServer> server, std::unique_ptr<Win
     if (!clock_) {
         clock_ = [] { return std::chrono::steady_clock::now(); };
     }
+}
+
+void Delivery::StartExcel() {
+    forgetUntakenKey();
+    automation_.StartExcel();
 }
 
 void Delivery::PutCellValue(const std::string& value) {
@@ -138,6 +148,9 @@ std::optional<Wait> Delivery::Advance() {
         if (wait) {
             return wait;
         }
+        if (const auto* key = std::get_if<KeyStep>(&steps_.front()); key && key->key) {
+            progress_.lastValueKeyTaken = true;
+        }
         steps_.pop_front();
         clearHold();
         if (steps_.empty()) {
@@ -149,10 +162,15 @@ std::optional<Wait> Delivery::Advance() {
     return std::nullopt;
 }
 
-// The reading's last step is done, or the reading was given up.
+// The reading's last step is done, or the reading was given up. A key left untaken keeps
+// its document pinned until the next reading's first value.
 void Delivery::endReading() {
     progress_ = ReadingProgress();
+    lastValueCell_.reset();
     afterTabLineEnd_ = false;
+    if (untaken_) {
+        return;
+    }
     if (ReadingDocument* document = readingDocument()) {
         document->unpin();
     }
@@ -175,6 +193,7 @@ void Delivery::dropReading() {
 // The reading cannot go on in the document it began in: it is given up, and the
 // operator hears what of it landed.
 void Delivery::stopReading(const std::string& message) {
+    untaken_.reset();
     dropReading();
     Diagnostics::note(DiagnosticChannel::delivery, [&] { return "reading stopped: " + message; });
     throw EReadingStopped(message);
@@ -201,6 +220,7 @@ std::optional<ReadingProgress> Delivery::DiscardReading() {
         return std::nullopt;
     }
     ReadingProgress given = progress_;
+    keepUntakenKey();
     dropReading();
     Diagnostics::note(DiagnosticChannel::delivery,
                       [&] { return "reading given up after " + given.landedText(); });
@@ -237,13 +257,20 @@ template <class Call> auto spreadsheetCall(ExcelAutomation& automation, Call&& c
 } // namespace
 
 std::optional<Wait> Delivery::put(const PutStep& step) {
-    if (auto wait = keepToReadingDocument(progress_.landed == 0)) {
+    const bool firstValue = progress_.landed == 0;
+    if (firstValue) {
+        if (auto wait = moveOffLastReadingsCell()) {
+            return wait;
+        }
+    }
+    if (auto wait = keepToReadingDocument(firstValue)) {
         return wait;
     }
     if (SpreadsheetInput* input = spreadsheetInput()) {
         if (auto wait = waitForReadyDocument(*input, windows_->windowInFront())) {
             return wait;
         }
+        lastValueCell_ = spreadsheetCall(automation_, [&] { return input->cursor(); });
     } else if (SpreadsheetWindow* window = spreadsheetWindow()) {
         if (auto wait = waitForReadyWindow(*window)) {
             return wait;
@@ -251,8 +278,88 @@ std::optional<Wait> Delivery::put(const PutStep& step) {
     }
     automation_.PutCellValue(step.value);
     ++progress_.landed;
+    progress_.lastValueKeyTaken = false;
     afterTabLineEnd_ = false;
     return std::nullopt;
+}
+
+// A reading given up while the key after its last value waited, or had been pressed but
+// not taken: that key is kept for the next reading, with the value's cell.
+void Delivery::keepUntakenKey() {
+    if (progress_.landed == 0 || progress_.lastValueKeyTaken || !lastValueCell_ ||
+        !spreadsheetInput()) {
+        return;
+    }
+    auto* step = std::get_if<KeyStep>(&steps_.front());
+    if (!step) {
+        return;
+    }
+    resolve(*step);
+    if (step->key) {
+        untaken_ = UntakenKey{*step->key, *lastValueCell_, step->pressed};
+        noteKey(*step->key, "not taken before the reading was given up: pressed before the "
+                            "next reading while the cursor stays on its value");
+    }
+}
+
+void Delivery::forgetUntakenKey() {
+    if (!untaken_) {
+        return;
+    }
+    untaken_.reset();
+    if (ReadingDocument* document = readingDocument()) {
+        document->unpin();
+    }
+}
+
+// Before a reading's first value: the key that the reading given up before it left
+// untaken is pressed, as long as the cursor stands on that reading's last cell, so that
+// the value does not land there. It goes into that reading's document only, and once it
+// can no longer land late (see pressKey); a document that is no longer in front forgets it.
+std::optional<Wait> Delivery::moveOffLastReadingsCell() {
+    using KeyState = SpreadsheetInput::KeyState;
+    if (!untaken_) {
+        return std::nullopt;
+    }
+    SpreadsheetInput* input = spreadsheetInput();
+    ReadingDocument* document = readingDocument();
+    if (!input || !document || spreadsheetCall(automation_, [&] {
+                                   return document->pinned();
+                               }) != ReadingDocument::State::InFront) {
+        forgetUntakenKey();
+        return std::nullopt;
+    }
+    const NavigationKey key = untaken_->key;
+    PressedKeyTiming& pressed = untaken_->pressed;
+    if (pressed.pressedAt) {
+        if (spreadsheetCall(automation_, [&] { return input->lastKey(); }) == KeyState::Taken) {
+            noteKey(key, "taken by the document");
+            forgetUntakenKey();
+            return std::nullopt;
+        }
+        if (clock_() - *pressed.pressedAt < kKeyConfirmTimeout) {
+            return kKeyConfirmPoll;
+        }
+        pressed.pressedAt.reset();
+        noteKey(key, "not taken in time: pressed again once the document is ready");
+        return waitFor(WaitReason::kLastReadingsCell);
+    }
+    if (auto wait = waitForReadyDocument(*input, windows_->windowInFront())) {
+        return wait;
+    }
+    if (spreadsheetCall(automation_, [&] { return input->cursor(); }) != untaken_->cell) {
+        noteKey(key, "not needed: the cursor has left the last reading's cell");
+        forgetUntakenKey();
+        return std::nullopt;
+    }
+    pressed.pressedAt = clock_();
+    noteKey(key, "pressed in the office's document, off the last reading's cell");
+    if (spreadsheetCall(automation_, [&] { return input->pressKey(key); }) == KeyState::Taken) {
+        noteKey(key, "taken by the document");
+        forgetUntakenKey();
+        return std::nullopt;
+    }
+    return kKeyConfirmPoll;
 }
 
 // Before the first value: the document in front becomes the reading's, unless it is a
@@ -326,9 +433,8 @@ std::optional<Wait> Delivery::key(KeyStep& step) {
 
 // The document confirms each key by its cursor, soon after the key (at once on some
 // interfaces of the office, a little later on others). A key still unconfirmed after
-// kKeyConfirmTimeout was dropped: the document is held by a dialog that the window
-// system could not see (another program is in front, or there is no window system to
-// ask). It is pressed again once the document is ready, never while it may still land.
+// kKeyConfirmTimeout was dropped: a dialog opened between the look at the document and
+// the key. It is pressed again once the document is ready, never while it may still land.
 std::optional<Wait> Delivery::pressKey(KeyStep& step, SpreadsheetInput& input, FrontWindow front) {
     using KeyState = SpreadsheetInput::KeyState;
     PressedKeyTiming& pressed = step.pressed;
@@ -377,13 +483,19 @@ void Delivery::resolve(KeyStep& step) {
     afterTabLineEnd_ = step.moveCode == kMoveLineEnd && step.key == NavigationKey::Tab;
 }
 
+// The office is asked whether it shows a modal dialog: with another program in front,
+// the window system cannot see one.
 std::optional<Wait> Delivery::waitForReadyDocument(SpreadsheetInput& input, FrontWindow front) {
     if (front == FrontWindow::OfficeDialog) {
         return waitFor(WaitReason::kDialogOpen);
     }
-    if (spreadsheetCall(automation_, [&] { return input.state(); }) ==
-        SpreadsheetInput::State::EditingCell) {
+    switch (spreadsheetCall(automation_, [&] { return input.state(); })) {
+    case SpreadsheetInput::State::Ready:
+        return std::nullopt;
+    case SpreadsheetInput::State::EditingCell:
         return waitFor(WaitReason::kEditingCell);
+    case SpreadsheetInput::State::DialogOpen:
+        return waitFor(WaitReason::kDialogOpen);
     }
     return std::nullopt;
 }

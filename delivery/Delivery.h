@@ -24,9 +24,15 @@ namespace kelvara {
 struct ReadingProgress {
     std::vector<std::string> values; // the reading's values, in order, without padding
     std::size_t landed = 0;          // how many of them are in their cells
+    // Whether the key after the last landed value was taken: false while the cursor is
+    // still on that value's cell.
+    bool lastValueKeyTaken = true;
 
     // "2 of 4 values (1.47, 0.41)", or "none of its 4 values".
     std::string landedText() const;
+    // Where what landed left the cursor, for the operator: "the cursor stays after them",
+    // or "the cursor is still on the cell of its last value".
+    std::string cursorText() const;
 };
 
 // Thrown by Delivery::Advance() when the reading on its way stops for good: it has been
@@ -60,6 +66,13 @@ public:
 //
 // With Tab as the line end, the Left keys that follow a line end are not sent: readings
 // follow one another along the row instead of writing over each other.
+//
+// A value that has landed is never written over by the next reading. A reading given up
+// after a value whose key the document had not taken leaves the cursor on that value's
+// cell; where the spreadsheet takes keys through its own input, that key is pressed
+// before the next reading's first value, once the document is ready, if the cursor still
+// stands there (the operator may have moved it meanwhile). This holds for the next
+// reading in that document; one that goes into another document forgets the cell.
 class Delivery : public ReadingDelivery {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -77,8 +90,9 @@ public:
     Delivery(std::unique_ptr<AutomationServer> server, std::unique_ptr<WindowSystem> windows,
              ExcelCommandView view, std::function<int()> enterKeyChoice, Clock clock = {});
 
-    // The Excel button (see ExcelAutomation::StartExcel).
-    void StartExcel() { automation_.StartExcel(); }
+    // The Excel button (see ExcelAutomation::StartExcel). A key that a reading given up
+    // left untaken is forgotten with the spreadsheet it was meant for.
+    void StartExcel();
     // The last step of Start (see ExcelAutomation::Start).
     void Start() { automation_.Start(); }
     // Now and then: notices a spreadsheet that has gone away (see
@@ -156,6 +170,13 @@ private:
     };
     struct BeepStep {};
     using Step = std::variant<PutStep, KeyStep, BeepStep>;
+    // The key after the last value of a reading given up, which the document had not
+    // taken, and the cell that value went into.
+    struct UntakenKey {
+        NavigationKey key;
+        CellPosition cell;
+        PressedKeyTiming pressed;
+    };
 
     std::optional<Wait> runFirstStep();
     std::optional<Wait> put(const PutStep& step);
@@ -166,6 +187,9 @@ private:
     std::optional<Wait> waitForReadyWindow(SpreadsheetWindow& window);
     std::optional<Wait> waitFor(const std::string& reason);
     std::optional<Wait> keepToReadingDocument(bool firstValue);
+    std::optional<Wait> moveOffLastReadingsCell();
+    void keepUntakenKey();
+    void forgetUntakenKey();
     [[noreturn]] void stopReading(const std::string& message);
     void endReading();
     void clearHold();
@@ -189,6 +213,8 @@ private:
     std::string lastCause_;
     std::string waitingFor_;
     ReadingProgress progress_;
+    std::optional<CellPosition> lastValueCell_; // where the last landed value went
+    std::optional<UntakenKey> untaken_;
     std::function<bool(const std::string&)> refused_;
 };
 

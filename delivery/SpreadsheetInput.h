@@ -1,5 +1,6 @@
 #pragma once
 
+#include "delivery/CalcViewData.h"
 #include "delivery/WindowSystem.h"
 
 namespace kelvara {
@@ -9,13 +10,18 @@ namespace kelvara {
 // front, and the application can say when it is not ready for them.
 class SpreadsheetInput {
 public:
-    enum class State { Ready, EditingCell };
+    enum class State { Ready, EditingCell, DialogOpen };
     enum class KeyState { Taken, Pending };
 
     virtual ~SpreadsheetInput() = default;
 
-    // Whether the document in front takes a value or a key now. Failures throw EOleError.
+    // Whether the document in front takes a value or a key now: not while a cell is being
+    // edited, nor while the application shows a modal dialog, whatever window is in
+    // front. Failures throw EOleError.
     virtual State state() = 0;
+    // Where the cell cursor of the document in front stands: the cell that a value goes
+    // into. Failures throw EOleError.
+    virtual CellPosition cursor() = 0;
     // Presses and releases `key` in the document in front. Taken once the cursor has
     // moved as the key moves it (or the key moves nothing from where the cursor stands);
     // Pending while it has not: the document may still be on its way to the key, or it

@@ -11,6 +11,9 @@ inline constexpr char kNotReady[] = "the spreadsheet is not ready for input";
 inline constexpr char kDocumentBehind[] =
     "the reading's document is not in front: bring it back to the front, or press Reset to "
     "give up the reading";
+inline constexpr char kLastReadingsCell[] =
+    "the cursor is still on the last reading's cell: move it on in the spreadsheet, or it "
+    "moves on by itself once the spreadsheet is ready";
 inline constexpr char kJournalInFront[] =
     "the document in front is Kelvara's journal: bring a worksheet to the front (to look at "
     "the journal, open it read-only)";

@@ -11,17 +11,21 @@
 #include "delivery/Delivery.h"
 #include "delivery/OleError.h"
 #include "delivery/ReadingDocument.h"
+#include "delivery/SpreadsheetInput.h"
 #include "delivery/WaitReason.h"
+#include "delivery/WindowSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace kelvara {
 namespace {
@@ -39,6 +43,8 @@ struct CalcSession {
     Lines statusTexts;
     std::vector<bool> excelEnabled;
     int enterKeyChoice = kLineEndEnter;
+    // What the operator does as the next key goes out, after the value before it landed.
+    std::function<void()> beforeKey;
     std::unique_ptr<Delivery> delivery;
 
     CalcSession() {
@@ -61,7 +67,12 @@ struct CalcSession {
             std::move(calc), makeWindowSystem(),
             ExcelCommandView{[this](const std::string& text) { statusTexts.push_back(text); },
                              [this](bool enabled) { excelEnabled.push_back(enabled); }},
-            [this] { return enterKeyChoice; });
+            [this] {
+                if (beforeKey) {
+                    std::exchange(beforeKey, nullptr)();
+                }
+                return enterKeyChoice;
+            });
     }
 
     ~CalcSession() {
@@ -91,10 +102,11 @@ struct CalcSession {
     }
 
     // The operator at the office's window: its keys typed with XTest ("ctrl+1" opens
-    // Format Cells, "a", "Escape" ...), with the office's document window in front.
-    void operatorTypes(const Lines& keys) {
+    // Format Cells, "a", "Escape" ...), with the office's window of that title in front
+    // (the document window unless another is named).
+    void operatorTypes(const Lines& keys, const std::string& title = "LibreOffice Calc$") {
         const std::string window =
-            test::runProgram({"xdotool", "search", "--onlyvisible", "--name", "LibreOffice Calc$"});
+            test::runProgram({"xdotool", "search", "--onlyvisible", "--name", title});
         test::runProgram(
             {"xdotool", "windowactivate", "--sync", window.substr(0, window.find('\n'))});
         Lines argv = {"xdotool", "key", "--delay", "50"};
@@ -125,6 +137,24 @@ struct CalcSession {
 };
 
 CalcSession* session = nullptr;
+
+// Runs `end` as it goes, also when a failed assertion leaves the test early.
+class AtScopeEnd {
+public:
+    explicit AtScopeEnd(std::function<void()> end) : end_(std::move(end)) {}
+    ~AtScopeEnd() {
+        try {
+            end_();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "cleaning up: " << error.what();
+        }
+    }
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+private:
+    std::function<void()> end_;
+};
 
 class CalcEnvironment : public ::testing::Environment {
 public:
@@ -371,6 +401,76 @@ TEST_F(CalcDeliveryTest, AReadingWaitsWhileTheOfficeIsBusy) {
         s.operatorTypes(c.done);
         ASSERT_TRUE(s.deliver());
         EXPECT_EQ(s.calc({"cells", "A1:D2"}), c.cells);
+    }
+}
+
+// The operator has opened a modal dialog in the office (Format Cells) and clicked the
+// program's own window, so that the window system sees no dialog: the office itself tells
+// of it. Nothing is written while it is open, whether it opened before the reading or
+// between a value and the key after it, which then waits. The reading given up (Reset)
+// and the dialog closed, the next reading writes over nothing.
+TEST_F(CalcDeliveryTest, ADialogBehindTheProgramsWindowHoldsTheReadingAndNothingIsWrittenOver) {
+    struct Case {
+        const char* name;
+        bool betweenValueAndKey; // the dialog opens as the key after the value goes out
+        std::size_t landed;      // of the reading given up
+        std::string cells;       // A1:A3 after the next reading
+        const char* cursorAfter;
+    };
+    const Case cases[] = {
+        {"opened before the reading", false, 0, "A1 NUMBER 6.01\nA2 EMPTY\nA3 EMPTY\n",
+         "$Sheet1.$A$2"},
+        {"opened between a value and its key", true, 1,
+         "A1 NUMBER 5.01\nA2 NUMBER 6.01\nA3 EMPTY\n", "$Sheet1.$A$3"},
+    };
+    using State = SpreadsheetInput::State;
+    SpreadsheetInput& input = *delivery.automation().ExcelApp().object()->input();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.calc({"reset"});
+        test::OwnWindow own;
+        // A dialog or a reading left by a failed assertion would hold every later test.
+        const AtScopeEnd cleanUp([&] {
+            s.beforeKey = nullptr;
+            delivery.DiscardReading();
+            if (input.state() == State::DialogOpen) {
+                s.operatorTypes({"Escape"}, "^Format Cells$");
+            }
+        });
+        const auto openDialog = [&] {
+            s.operatorTypes({"ctrl+1"});
+            own.toFront();
+            EXPECT_TRUE(eventually([&] { return input.state() == State::DialogOpen; }));
+        };
+        if (c.betweenValueAndKey) {
+            s.beforeKey = openDialog;
+        } else {
+            openDialog();
+        }
+        ReadingCapture capture("Kelvara");
+        capture.PacketReceived("   5.010\r\n", kMacbethRd918);
+        ASSERT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::Dispatched);
+        for (int i = 0; i < 5; ++i) {
+            const auto wait = delivery.Advance();
+            ASSERT_TRUE(wait);
+            std::this_thread::sleep_for(*wait);
+        }
+        EXPECT_EQ(makeWindowSystem()->windowInFront(), FrontWindow::Own);
+        EXPECT_EQ(delivery.WaitingFor(), WaitReason::kDialogOpen);
+        EXPECT_EQ(s.calc({"cells", "A1:A2"}),
+                  std::string(c.landed ? "A1 NUMBER 5.01\n" : "A1 EMPTY\n") + "A2 EMPTY\n");
+        const auto given = delivery.DiscardReading();
+        ASSERT_TRUE(given);
+        EXPECT_EQ(given->landed, c.landed);
+        EXPECT_EQ(given->lastValueKeyTaken, c.landed == 0);
+        EXPECT_EQ(s.calc({"cursor"}), "$Sheet1.$A$1\n");
+
+        s.operatorTypes({"Escape"}, "^Format Cells$");
+        EXPECT_TRUE(eventually([&] { return input.state() == State::Ready; }));
+        own.toFront();
+        measure({"   6.010"}, kMacbethRd918);
+        EXPECT_EQ(s.calc({"cells", "A1:A3"}), c.cells);
+        EXPECT_EQ(s.calc({"cursor"}), std::string(c.cursorAfter) + "\n");
     }
 }
 

@@ -57,4 +57,22 @@ private:
     std::string display_;
 };
 
+// A window of this process, which the window system takes for the program's own (its
+// _NET_WM_PID is this process), as the operator's click on Kelvara's window brings it in
+// front of the office. Closed when this goes.
+class OwnWindow {
+public:
+    OwnWindow();
+    ~OwnWindow();
+    OwnWindow(const OwnWindow&) = delete;
+    OwnWindow& operator=(const OwnWindow&) = delete;
+
+    // Activates the window through the window manager and waits until it is in front.
+    void toFront();
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection_;
+};
+
 } // namespace kelvara::test

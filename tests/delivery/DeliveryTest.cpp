@@ -203,6 +203,13 @@ TEST(DeliveryTest, ABusySpreadsheetHoldsTheReadingUntilItIsReady) {
     EXPECT_TRUE(f.delivery.Stalled());
     EXPECT_TRUE(f.log.calls.empty());
 
+    // A modal dialog, told by the office itself while another program is in front, and
+    // by the window system while the dialog is in front.
+    f.front = FrontWindow::Other;
+    f.input.states = {State::DialogOpen, State::DialogOpen};
+    EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(100));
+    EXPECT_EQ(f.delivery.WaitingFor(), "a dialog is open in the spreadsheet");
+    EXPECT_TRUE(f.log.calls.empty());
     f.front = FrontWindow::OfficeDialog;
     f.input.states.clear();
     EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(100));
@@ -379,19 +386,21 @@ TEST(DeliveryTest, AReadingNeverGoesIntoARefusedFile) {
     EXPECT_EQ(f.document.pins, 1);
 }
 
-// Reset gives up the reading on its way whatever holds it, and says what of it landed.
+// Reset gives up the reading on its way whatever holds it, and says what of it landed and
+// whether the key after its last value was taken.
 TEST(DeliveryTest, ResetGivesUpTheReadingWhateverHoldsIt) {
     struct Case {
         const char* what;
         std::function<void(Fixture&)> hold;
         std::size_t landed;
+        bool lastValueKeyTaken;
     };
     const Case cases[] = {
         {"waiting before its first value",
-         [](Fixture& f) { f.input.states = {State::EditingCell}; }, 0},
+         [](Fixture& f) { f.input.states = {State::EditingCell}; }, 0, true},
         {"failing at its second value",
          [](Fixture& f) { f.log.failures["ActiveCell#2 put Value=0.12"] = ResultCode::kException; },
-         1},
+         1, true},
         {"failing, then waiting",
          [](Fixture& f) {
              f.log.failures["app#1 put Visible=True"] = ResultCode::kException;
@@ -399,7 +408,12 @@ TEST(DeliveryTest, ResetGivesUpTheReadingWhateverHoldsIt) {
              f.log.failures.clear();
              f.input.states = {State::EditingCell};
          },
-         0},
+         0, true},
+        {"a dialog opened before the key after its first value",
+         [](Fixture& f) {
+             f.input.states = {State::Ready, State::DialogOpen};
+         },
+         1, false},
     };
     for (const Case& c : cases) {
         Fixture f(true);
@@ -413,6 +427,7 @@ TEST(DeliveryTest, ResetGivesUpTheReadingWhateverHoldsIt) {
         const auto given = f.delivery.DiscardReading();
         ASSERT_TRUE(given) << c.what;
         EXPECT_EQ(given->landed, c.landed) << c.what;
+        EXPECT_EQ(given->lastValueKeyTaken, c.lastValueKeyTaken) << c.what;
         EXPECT_EQ(given->values, (std::vector<std::string>{"1.45", "0.12", "0.45"})) << c.what;
         EXPECT_FALSE(f.delivery.Delivering()) << c.what;
         EXPECT_EQ(f.delivery.WaitingFor(), "") << c.what;
@@ -426,14 +441,99 @@ TEST(DeliveryTest, WhatLandedOfAReadingReadsAsTheOperatorSeesIt) {
     struct Case {
         ReadingProgress progress;
         const char* text;
+        const char* cursor;
     };
     const Case cases[] = {
-        {{{"1.45", "0.12", "0.45"}, 2}, "2 of 3 values (1.45, 0.12)"},
-        {{{"1.45", "0.12"}, 0}, "none of its 2 values"},
-        {{{"7.579"}, 1}, "1 of 1 value (7.579)"},
+        {{{"1.45", "0.12", "0.45"}, 2, true},
+         "2 of 3 values (1.45, 0.12)",
+         "the cursor stays after them"},
+        {{{"1.45", "0.12"}, 0, true}, "none of its 2 values", "the cursor stays after them"},
+        {{{"7.579"}, 1, false},
+         "1 of 1 value (7.579)",
+         "the cursor is still on the cell of its last value"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.progress.landedText(), c.text);
+        EXPECT_EQ(c.progress.cursorText(), c.cursor) << c.text;
+    }
+}
+
+// A reading given up after a value whose key the document had not taken (a dialog opened
+// in between) leaves the cursor on that value's cell. The next reading does not write
+// over it: the key is pressed first, once the document is ready and the key can no
+// longer land late, unless the cursor has left the cell or the document is gone.
+TEST(DeliveryTest, TheNextReadingNeverWritesOverAValueWhoseKeyWasNotTaken) {
+    struct Case {
+        const char* what;
+        bool keyPressed;                      // the key had been pressed, and not taken
+        std::function<void(Fixture&)> before; // between Reset and the next reading
+        const char* waitingFor;               // at the next reading's first look
+        Calls calls;                          // of the next reading
+    };
+    const Calls next = put(2, "6.01") + Calls{"press Return", "beep"};
+    const Case cases[] = {
+        {"the cursor still on the cell", false, [](Fixture&) {}, "", Calls{"press Return"} + next},
+        {"the dialog still open", false,
+         [](Fixture& f) {
+             f.input.states = {State::DialogOpen, State::DialogOpen};
+         },
+         WaitReason::kDialogOpen, Calls{"wait 100", "wait 100", "press Return"} + next},
+        {"the cursor moved by the operator", false,
+         [](Fixture& f) {
+             f.input.cursorAt = CellPosition{0, 30, 0};
+         },
+         "", next},
+        {"the cursor on another sheet", false,
+         [](Fixture& f) {
+             f.input.cursorAt = CellPosition{0, 29, 1};
+         },
+         "", next},
+        {"the reading's document closed", false,
+         [](Fixture& f) { f.document.states = {ReadingDocument::State::Closed}; }, "", next},
+        {"the pressed key dropped", true,
+         [](Fixture& f) {
+             f.clock.advance(std::chrono::seconds(2));
+             f.input.keys = {KeyState::Pending};
+         },
+         WaitReason::kLastReadingsCell, Calls{"wait 100", "press Return"} + next},
+        {"the pressed key shows late", true,
+         [](Fixture& f) {
+             f.input.keys = {KeyState::Pending, KeyState::Taken};
+         },
+         "", Calls{"wait 2"} + next},
+    };
+    for (const Case& c : cases) {
+        Fixture f(true);
+        f.input.cursorAt = CellPosition{0, 29, 0};
+        if (c.keyPressed) {
+            f.input.keys = {KeyState::Pending, KeyState::Pending};
+        } else {
+            f.input.states = {State::Ready, State::DialogOpen, State::DialogOpen};
+        }
+        DispatchReading("   5.01", kMacbethRd918, kColorDirect, f.delivery);
+        f.delivery.Beep();
+        deliverAll(f.delivery, f.clock, f.log, 2);
+        ASSERT_EQ(f.log.calls,
+                  put(1, "5.01") + (c.keyPressed ? Calls{"press Return", "wait 2", "wait 2"}
+                                                 : Calls{"wait 100", "wait 100"}))
+            << c.what;
+        const auto given = f.delivery.DiscardReading();
+        ASSERT_TRUE(given) << c.what;
+        EXPECT_EQ(given->cursorText(), "the cursor is still on the cell of its last value")
+            << c.what;
+        EXPECT_FALSE(f.delivery.Delivering()) << c.what;
+
+        f.input.states.clear();
+        f.input.keys.clear();
+        c.before(f);
+        f.log.calls.clear();
+        DispatchReading("   6.01", kMacbethRd918, kColorDirect, f.delivery);
+        f.delivery.Beep();
+        deliverAll(f.delivery, f.clock, f.log, 1);
+        EXPECT_EQ(f.delivery.WaitingFor(), c.waitingFor) << c.what;
+        deliverAll(f.delivery, f.clock, f.log);
+        EXPECT_FALSE(f.delivery.Delivering()) << c.what;
+        EXPECT_EQ(f.log.calls, c.calls) << c.what;
     }
 }
 

@@ -135,11 +135,13 @@ inline const char* keyName(NavigationKey key) {
 
 // A spreadsheet that takes keys through its own toolkit, as Calc does. It answers
 // state() from `states`, and whether a key is taken from `keys`: pressKey() and each
-// lastKey() after it take the next answer, front first; then Ready and Taken.
+// lastKey() after it take the next answer, front first; then Ready and Taken. Its cursor
+// stands where `cursorAt` says; keys do not move it.
 struct RecordingInput : SpreadsheetInput {
     explicit RecordingInput(CallLog& log) : log(log) {}
 
     State state() override { return next(states, State::Ready); }
+    CellPosition cursor() override { return cursorAt; }
     KeyState pressKey(NavigationKey key) override {
         log.record(std::string("press ") + keyName(key));
         return lastKey();
@@ -158,6 +160,7 @@ struct RecordingInput : SpreadsheetInput {
     CallLog& log;
     std::deque<State> states;
     std::deque<KeyState> keys;
+    CellPosition cursorAt;
 };
 
 // A spreadsheet that takes keys through its main window, as Excel does. It answers
