@@ -105,7 +105,7 @@ void Session::Stop() {
 
 // Starts a new page of the log at once, and gives up every reading not in the
 // spreadsheet, whatever holds it. Where some values of the reading on its way had landed,
-// the operator is told which: the cursor stays where they left it.
+// the operator is told which, and where the cursor is.
 void Session::Reset() {
     giveUpAll("discarded", [this](std::size_t givenUp) {
         if (givenUp > 1)

@@ -448,8 +448,7 @@ TEST_F(CalcDeliveryTest, ADialogBehindTheProgramsWindowHoldsTheReadingAndNothing
             openDialog();
         }
         ReadingCapture capture("Kelvara");
-        capture.PacketReceived("   5.010\r\n", kMacbethRd918);
-        ASSERT_EQ(capture.Timing(kMacbethRd918, kColorDirect, delivery), TickOutcome::Dispatched);
+        hand(capture, "   5.010", kMacbethRd918);
         for (int i = 0; i < 5; ++i) {
             const auto wait = delivery.Advance();
             ASSERT_TRUE(wait);
