@@ -41,7 +41,12 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
         QStringLiteral("Logs the line, each completed reading, each call to the spreadsheet "
                        "and each key to standard error (QT_LOGGING_RULES=\"kelvara.*=true\" "
                        "does the same)."));
-    parser.addOptions({com1, com2, defaults, verbose});
+    const QCommandLineOption spreadsheet(
+        QStringLiteral("spreadsheet"),
+        QStringLiteral("on: readings go to the spreadsheet too (the default); off: to the "
+                       "journal and the plant's broker only. For this run and after."),
+        QStringLiteral("on|off"));
+    parser.addOptions({com1, com2, defaults, verbose, spreadsheet});
     parser.addOptions(plantCommandLineOptions());
     if (!parser.parse(arguments)) {
         QTextStream(stderr) << kProgram << ": " << parser.errorText()
@@ -71,6 +76,15 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
     if (const auto error = readPlantOptions(parser, answer.options.plant)) {
         QTextStream(stderr) << kProgram << ": " << *error << '\n';
         return {1, {}};
+    }
+    if (parser.isSet(spreadsheet)) {
+        const QString choice = parser.value(spreadsheet);
+        if (choice != QLatin1String("on") && choice != QLatin1String("off")) {
+            QTextStream(stderr) << kProgram << ": --spreadsheet takes on or off, not '" << choice
+                                << "'\n";
+            return {1, {}};
+        }
+        answer.options.spreadsheet = choice == QLatin1String("on");
     }
     answer.options.devices = {parser.value(com1), parser.value(com2)};
     answer.options.defaults = parser.isSet(defaults);

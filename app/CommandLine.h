@@ -17,10 +17,11 @@ bool drawOffscreenWithoutDisplay(int argc, char** argv);
 
 // How the window is to start.
 struct StartOptions {
-    std::array<QString, 2> devices; // --com1 DEVICE, --com2 DEVICE; empty when not given
-    bool defaults = false;          // --defaults: no saved settings are read
-    bool verbose = false;           // --verbose: the diagnostic log is on
-    PlantOptions plant;             // --broker, --station...: where readings are published
+    std::array<QString, 2> devices;  // --com1 DEVICE, --com2 DEVICE; empty when not given
+    bool defaults = false;           // --defaults: no saved settings are read
+    bool verbose = false;            // --verbose: the diagnostic log is on
+    PlantOptions plant;              // --broker, --station...: where readings are published
+    std::optional<bool> spreadsheet; // --spreadsheet on|off; none when not given
 };
 
 struct CommandLineAnswer {

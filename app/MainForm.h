@@ -141,6 +141,10 @@ public:
     // none by default. Not owned; it must outlive the window. No reading goes into a
     // document opened from the journal's folder.
     void setJournal(ReadingJournal* journal);
+    // Whether readings go to the spreadsheet too, as they do by default; off, they go to
+    // the journal and the plant only, and none waits for a spreadsheet.
+    void setSpreadsheetOn(bool on);
+    bool spreadsheetOn() const { return session_->spreadsheetOn(); }
     // Where journalled readings and their outcomes are published too; none by default.
     // Not owned; it must outlive the window.
     void setPlantPublishing(PlantPublishing* plant);

@@ -33,6 +33,10 @@ void TMainForm::setJournal(ReadingJournal* journal) {
     });
 }
 
+void TMainForm::setSpreadsheetOn(bool on) {
+    session_->setSpreadsheet(on);
+}
+
 void TMainForm::setPlantPublishing(PlantPublishing* plant) {
     plant_ = plant;
     session_->setOutput(OutputSlot::Plant,

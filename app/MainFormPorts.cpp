@@ -143,6 +143,11 @@ void TMainForm::showPictureMenu(const QPoint& where) {
     QAction* plant = menu.addAction(QStringLiteral("Plant Publishing..."), this,
                                     [this] { editPlantPublishing(plant_, this); });
     plant->setEnabled(plant_ != nullptr);
+    QAction* spreadsheet = menu.addAction(QStringLiteral("Readings to the Spreadsheet"), this,
+                                          [this](bool on) { setSpreadsheetOn(on); });
+    spreadsheet->setCheckable(true);
+    spreadsheet->setChecked(spreadsheetOn());
+    spreadsheet->setToolTip(QStringLiteral("Off: readings go to the journal and the plant only"));
     menu.exec(where);
 }
 

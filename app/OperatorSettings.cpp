@@ -21,6 +21,7 @@ constexpr char kPort[] = "port";
 constexpr char kColour[] = "colour";
 constexpr char kColourEnabled[] = "colourEnabled";
 constexpr char kLineEnd[] = "lineEnd";
+constexpr char kSpreadsheet[] = "spreadsheet";
 constexpr char kBaud[] = "line/baud";
 constexpr char kDataBits[] = "line/dataBits";
 constexpr char kParity[] = "line/parity";
@@ -119,6 +120,7 @@ void saveOperatorSettings(const TMainForm& form, QSettings& settings,
     settings.setValue(key::kColour, form.RadioGroupColor->itemIndex());
     settings.setValue(key::kColourEnabled, form.RadioGroupColor->isEnabled());
     settings.setValue(key::kLineEnd, form.KeySelect->itemIndex());
+    settings.setValue(key::kSpreadsheet, form.spreadsheetOn());
     for (const SettingList& list : kSettingLists)
         settings.setValue(list.key, (form.*list.list)->currentText());
     settings.setValue(key::kBaud, static_cast<qulonglong>(form.ComThread1.Baud()));
@@ -145,6 +147,9 @@ void restoreOperatorSettings(TMainForm& form, QSettings& settings) {
     if (enabled == QLatin1String("true") || enabled == QLatin1String("false"))
         form.RadioGroupColor->setEnabled(enabled == QLatin1String("true"));
     restoreRadio(form.KeySelect, settings, key::kLineEnd);
+    const QString spreadsheet = settings.value(key::kSpreadsheet).toString();
+    if (spreadsheet == QLatin1String("true") || spreadsheet == QLatin1String("false"))
+        form.setSpreadsheetOn(spreadsheet == QLatin1String("true"));
     restoreRadio(form.RadioGroupComport, settings, key::kPort);
     for (int port = 0; port < 2; ++port) {
         if (const auto device = deviceIn(settings, key::kDevices[port]))

@@ -10,6 +10,7 @@ class TMainForm;
 
 // What the operator chose in the window, kept from one run to the next: the device
 // behind each port, the port, the model, the colour, the line end, the CR+LF choice,
+// whether readings go to the spreadsheet,
 // the line settings (what the lists show and what the port was given), and the window's
 // size, place and bars. A port marked in `keepSavedDevice` keeps the device saved before
 // (one named for this run alone, by the environment, is not saved over it).

@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
         }
         const std::array<bool, 2> fromEnvironment =
             restoreStart(MainForm, settings, answer.options);
+        if (answer.options.spreadsheet)
+            MainForm.setSpreadsheetOn(*answer.options.spreadsheet);
         MainForm.show();
         kelvara::KelvaraApplication::exec();
         // A device the operator did not choose in the window stays this run's alone.

@@ -1,5 +1,7 @@
 #include "session/Session.h"
 
+#include "common/Diagnostics.h"
+
 namespace kelvara {
 
 Session::Session(MainThreadHost& host, const std::string& banner, DeliveryBackEnds backEnds,
@@ -88,9 +90,10 @@ bool Session::Start(unsigned int port, const std::string& device) {
     holdReceiving();
     // The component's own text of a failure is not shown.
     reports_.statusText(port_.PortOpen() ? "Port Open..." : "Port Error...");
-    // Whether or not the port opened: the spreadsheet's active workbook and sheet. A
-    // failure here leaves the port step in force.
-    delivery_->Start();
+    // Whether or not the port opened: the spreadsheet's active workbook and sheet, where
+    // readings go to it. A failure here leaves the port step in force.
+    if (spreadsheet_)
+        delivery_->Start();
     return port_.PortOpen();
 }
 
@@ -164,6 +167,12 @@ void Session::showSpreadsheetWait() {
         shown = count + " for the spreadsheet";
     if (!shown.empty() && spreadsheet_->full())
         shown += "; the instrument's data waits in the port until the spreadsheet takes some";
+    if (shown != shownWait_) {
+        Diagnostics::note(DiagnosticChannel::delivery, [&] {
+            return shown.empty() ? std::string("readings wait no more") : "readings wait: " + shown;
+        });
+        shownWait_ = shown;
+    }
     reports_.hold(shown);
     closeOnceDelivered();
 }

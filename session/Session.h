@@ -157,6 +157,7 @@ private:
     std::uint64_t readingsTaken_ = 0;
     std::chrono::system_clock::time_point lastReadingTime_;
     bool excelEnabled_ = true;
+    std::string shownWait_; // why readings wait, as last shown
     // What the operator has been told of once, until a reading is taken again.
     std::string toldOf_;
     // Whether the operator has been told that some readings go to no cell.

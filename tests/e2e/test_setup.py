@@ -184,10 +184,8 @@ class SetupTest(DesktopTestCase):
                 self.start("--defaults", "--com1", line.device, *arguments, error_output=errors)
                 self.start_port()
                 os.write(line.master, b"   1.234\r\n")
-                # No spreadsheet was launched: the reading fails and says so, and Quit
-                # asks before it gives the reading up.
-                box = wait_for(self.window.message_boxes, 10, "the reading's message")[0]
-                self.window.dismiss(box)
+                # No spreadsheet was launched: the reading waits for one, and Quit asks
+                # before it gives the reading up.
                 self.window.click("Stop")
                 self.window.click("Quit")
                 question = wait_for(self.window.message_boxes, 10, "Quit's question")[0]
@@ -200,8 +198,8 @@ class SetupTest(DesktopTestCase):
                          "1 stop bit" % line.device,
                          "kelvara.serial: received 10 bytes",
                          'kelvara.capture: line 1 complete (model 6, colour 0): "   1.234"',
-                         'kelvara.delivery: put Visible = "True" failed: There is no '
-                         'spreadsheet object to ask for "Visible": launch Excel first',
+                         "kelvara.delivery: readings wait: 1 reading waiting for the "
+                         "spreadsheet: press Excel to launch it",
                          "kelvara.serial: port closed"):
             self.assertIn(expected, verbose, "the log:\n" + verbose)
         self.assertNotIn("kelvara.", quiet)

@@ -1,9 +1,9 @@
 #!/usr/bin/python3 -B
 """Plant publishing with the real program and Debian's mosquitto: three stations on one
 broker, a broker outage with Kelvara quit and started again meanwhile, TLS with a
-certificate authority made here, and the brokers that cannot be used. No office runs:
-each reading's delivery fails and Reset gives it up, so publishing is seen not to depend
-on the spreadsheet."""
+certificate authority made here, the brokers that cannot be used, and a station without a
+spreadsheet. No office runs: each reading waits for one and Reset gives it up, so
+publishing is seen not to depend on the spreadsheet."""
 import os
 import shutil
 import subprocess
@@ -57,15 +57,17 @@ class Station:
         self._errors = None
         self.runs = 0
 
-    def start(self, *arguments):
+    def start(self, *arguments, spreadsheet=True):
         self.runs += 1
         self._errors = open(self._errors_of(self.runs), "wb")
         self.window = StationWindow(self._processes, [PROGRAM, *arguments], self.environment,
                                     model_names(SIMULATOR), self._errors).start()
         self.window.pick("Model", self.model)
         self.window.click("Start")
-        # No office was launched: the window says so once.
-        self.window.dismiss(wait_for(self.window.message_boxes, 10, "the spreadsheet's box")[0])
+        if spreadsheet:
+            # No office was launched: the window says so once.
+            self.window.dismiss(
+                wait_for(self.window.message_boxes, 10, "the spreadsheet's box")[0])
         return self
 
     def journal(self):
@@ -77,19 +79,17 @@ class Station:
     def outcomes(self, reading_id):
         return [r[4] for r in self.journal() if r[0] == reading_id and r[4] != "received"]
 
-    def measure(self):
-        """One reading, journalled as received, then given up with Reset as its delivery
-        fails; kept with its id, colour and values as the journal has them."""
+    def measure(self, reset=True):
+        """One reading, journalled as received, then (with `reset`) given up with Reset as
+        it waits for a spreadsheet; kept with its id, colour and values as the journal has
+        them."""
         count = len(self.received())
         self.instrument.measure()
         row = wait_for(lambda: self.received()[count:], 20, "the reading in the journal")[0]
-        # Its delivery fails (no office): a box says so when the cause is new.
-        wait_for(lambda: self.outcomes(row[0]), 20, "the delivery's failure")
-        time.sleep(0.5)
-        for box in self.window.message_boxes():
-            self.window.dismiss(box)
-        self.window.click("Reset")
-        wait_for(lambda: "discarded" in self.outcomes(row[0]), 20, "the reading to be discarded")
+        if reset:
+            self.window.click("Reset")
+            wait_for(lambda: "discarded" in self.outcomes(row[0]), 20,
+                     "the reading to be discarded")
         self.readings.append((row[0], row[3], row[5:]))
 
     def quit(self):
@@ -183,12 +183,11 @@ class PlantTest(DesktopTestCase):
         for topic_name, station in stations.items():
             topic = "kelvara/%s/" % topic_name
             self.assertPublished(subscriber, topic + "readings", station)
-            wait_for(lambda: len(subscriber.on(topic + "outcomes")) >= 2 * 2, 15, "outcomes")
+            wait_for(lambda: len(subscriber.on(topic + "outcomes")) >= 2, 15, "outcomes")
             outcomes = subscriber.on(topic + "outcomes")
             for reading_id, _, _ in station.readings:
                 ends = [o["outcome"] for o in outcomes if o["reading"] == reading_id]
-                self.assertEqual(ends[-1], "discarded", outcomes)
-                self.assertIn("launch Excel first", ends[0])
+                self.assertEqual(ends, ["discarded"], outcomes)
             self.assertIn({"reading", "station", "time", "model", "colour", "values"},
                           [set(p) for p in subscriber.on(topic + "readings")])
             self.assertEqual(subscriber.on(topic + "status")[-1], "online")
@@ -270,6 +269,25 @@ class PlantTest(DesktopTestCase):
                 self.assertEqual(station.notes("s3cret") + station.notes("guess"), [])
                 self.assertEqual(station.quit(), 0)
         self.assertEqual(subscriber.on("kelvara/login/readings"), [])
+
+    def test_a_station_without_a_spreadsheet_journals_and_publishes_every_reading(self):
+        broker = self.broker()
+        subscriber = self.subscribe(broker)
+        station = self.station("one")
+        station.start("--broker", broker.url, "--station", "press-1", "--spreadsheet", "off",
+                      spreadsheet=False)
+        for _ in range(50):
+            station.measure(reset=False)
+        self.assertPublished(subscriber, "kelvara/press-1/readings", station)
+        self.assertEqual(len(station.received()), 50)
+        self.assertEqual([row for row in station.journal() if row[4] != "received"], [])
+        self.assertEqual(station.window.message_boxes(), [])
+        self.assertEqual(station.quit(), 0)  # nothing waits: Quit asks nothing
+        # Remembered: the next start without the option takes readings the same way.
+        station.start(spreadsheet=False)
+        station.measure(reset=False)
+        self.assertEqual(len(station.received()), 51)
+        self.assertEqual(station.quit(), 0)
 
     def test_a_broker_address_that_is_none_ends_the_program_with_its_reason(self):
         for url, why in (("broker:1883", "write mqtt://host:1883"),
