@@ -33,6 +33,8 @@ const char* busyReasonOf(std::uint32_t resultCode) {
         return WaitReason::kBusy;
     case ResultCode::kEditingCell:
         return WaitReason::kEditingCell;
+    case ResultCode::kNoSpreadsheetInFront:
+        return WaitReason::kNoSpreadsheetInFront;
     default:
         return nullptr;
     }
@@ -76,6 +78,11 @@ std::string ReadingProgress::landedText() const {
         text += (i ? ", " : "") + values[i];
     }
     return text + ")";
+}
+
+std::string ReadingProgress::restText() const {
+    return landed < values.size() ? ": the rest of the reading was not delivered"
+                                  : ", before the cursor moved on";
 }
 
 std::string ReadingProgress::cursorText() const {
@@ -130,9 +137,8 @@ std::optional<Wait> Delivery::Advance() {
         } catch (const EOleError& error) {
             if (isApplicationGone(error.resultCode()) && progress_.landed > 0) {
                 stopReading("The spreadsheet has closed or stopped answering after " +
-                            progress_.landedText() +
-                            " of the reading had landed: the rest of it was not delivered. "
-                            "Press Excel to launch it again");
+                            progress_.landedText() + " of the reading had landed" +
+                            progress_.restText() + ". Press Excel to launch it again");
             }
             const char* busy = busyReasonOf(error.resultCode());
             if (!busy) {
@@ -385,7 +391,7 @@ std::optional<Wait> Delivery::keepToReadingDocument(bool firstValue) {
         return waitFor(WaitReason::kDocumentBehind);
     case ReadingDocument::State::Closed:
         stopReading("The reading's document was closed after " + progress_.landedText() +
-                    " had landed: the rest of the reading was not delivered");
+                    " had landed" + progress_.restText());
     }
     return std::nullopt;
 }

@@ -33,6 +33,9 @@ struct ReadingProgress {
     // Where what landed left the cursor, for the operator: "the cursor stays after them",
     // or "the cursor is still on the cell of its last value".
     std::string cursorText() const;
+    // What was not delivered of a reading that stopped: ": the rest of the reading was not
+    // delivered", or, when every value had landed, that only the cursor did not move on.
+    std::string restText() const;
 };
 
 // Thrown by Delivery::Advance() when the reading on its way stops for good: it has been

@@ -188,7 +188,9 @@ Reference<css::frame::XModel> currentSpreadsheet(const OfficeConnection& office)
         const Reference<css::frame::XModel> document(component, css::uno::UNO_QUERY);
         if (!Reference<css::sheet::XSpreadsheetDocument>(component, css::uno::UNO_QUERY).is() ||
             !stillOpen(office, document)) {
-            throw EOleError(ResultCode::kException,
+            // A moment after a document closes, under a dialog of the office's own (its
+            // recovery after a crash) or with the Start Center in front: a reading waits.
+            throw EOleError(ResultCode::kNoSpreadsheetInFront,
                             "No spreadsheet document is open in LibreOffice");
         }
         return document;

@@ -22,6 +22,7 @@ constexpr std::uint32_t kCallFailed = 0x800706BE;         // the call broke off 
 constexpr std::uint32_t kCallRejected = 0x80010001;       // busy: the call was refused
 constexpr std::uint32_t kRetryLater = 0x8001010A;         // busy: the call should come again
 constexpr std::uint32_t kEditingCell = 0x800AC472;        // busy: a cell is being edited
+constexpr std::uint32_t kNoSpreadsheetInFront = 0x800AC473; // busy: no spreadsheet in front
 } // namespace ResultCode
 
 // Whether a failure with this code means that the spreadsheet application has gone away:

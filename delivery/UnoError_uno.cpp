@@ -1,5 +1,6 @@
 #include "delivery/UnoError_uno.h"
 
+#include "common/Diagnostics.h"
 #include "delivery/OfficeString_uno.h"
 #include "delivery/OleError.h"
 
@@ -27,10 +28,13 @@ void rethrowAsOleError(const std::string& doing) {
     } catch (const EOleError&) {
         throw;
     } catch (const css::lang::DisposedException& error) {
-        throw EOleError(ResultCode::kDisconnected, "The connection to LibreOffice was lost while " +
-                                                       doing + ": the office was closed (" +
-                                                       describe(error) +
-                                                       "). Press Excel to launch it again");
+        // The office's own text helps no operator: it goes to the diagnostic log.
+        Diagnostics::note(DiagnosticChannel::delivery, [&] {
+            return "the connection to the office ended while " + doing + ": " + describe(error);
+        });
+        throw EOleError(ResultCode::kDisconnected,
+                        "The connection to LibreOffice was lost while " + doing +
+                            ": the office was closed. Press Excel to launch it again");
     } catch (const css::uno::Exception& error) {
         throw EOleError(ResultCode::kException,
                         "LibreOffice failed while " + doing + " (" + describe(error) + ")");

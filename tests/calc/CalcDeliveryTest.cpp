@@ -520,19 +520,16 @@ TEST_F(CalcDeliveryTest, TheJournalInFrontTakesNoReading) {
     std::filesystem::remove_all(folder);
 }
 
-// An office without a spreadsheet: the value fails with a plain reason; Excel then
+// An office without a spreadsheet: the value waits and says why, with no box; Excel then
 // reaches the running office (the new soffice hands its request over and ends), which
-// opens a spreadsheet, and values flow again.
-TEST_F(CalcDeliveryTest, WithoutASpreadsheetTheErrorSaysSoAndExcelOpensOne) {
+// opens a spreadsheet, and the value lands.
+TEST_F(CalcDeliveryTest, WithoutASpreadsheetTheValueWaitsAndExcelOpensOne) {
     const std::vector<int> offices = s.server->runningProcessIds();
     s.calc({"close"});
-    try {
-        delivery.PutCellValue("1.5");
-        s.deliver();
-        FAIL() << "the value went nowhere without an error";
-    } catch (const EOleError& error) {
-        EXPECT_EQ(error.Message(), "No spreadsheet document is open in LibreOffice");
-    }
+    delivery.PutCellValue("1.5");
+    EXPECT_FALSE(s.deliver(std::chrono::seconds(1)));
+    EXPECT_EQ(delivery.WaitingFor(), WaitReason::kNoSpreadsheetInFront);
+    EXPECT_EQ(delivery.FailingWith(), "");
 
     delivery.StartExcel();
     EXPECT_TRUE(onlyRunning(offices)) << "a second office was started";
@@ -612,8 +609,9 @@ TEST_P(OfficeLossTest, TheReadingFailsOnceAndLandsAfterExcel) {
         FAIL() << "the value went nowhere without an error";
     } catch (const EOleError& error) {
         EXPECT_EQ(error.resultCode(), ResultCode::kDisconnected);
+        // In the operator's words: the office's own text is for the diagnostic log.
         EXPECT_NE(error.Message().find("closed"), std::string::npos) << error.Message();
-        EXPECT_NE(error.Message().find("DisposedException"), std::string::npos) << error.Message();
+        EXPECT_EQ(error.Message().find("Exception"), std::string::npos) << error.Message();
     }
     // The failed step is tried again, without a second message.
     EXPECT_EQ(delivery.Advance(), Delivery::kRetryInterval);

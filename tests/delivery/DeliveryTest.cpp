@@ -339,8 +339,8 @@ TEST(DeliveryTest, AReadingStaysWithTheDocumentOfItsFirstValue) {
         {"closed before the line end", 4, DocumentState::Closed,
          put(1, "1.45") + Calls{"press Right"} + put(2, "0.12") + Calls{"press Right"} +
              put(3, "0.45"),
-         "The reading's document was closed after 3 of 3 values (1.45, 0.12, 0.45) had landed: "
-         "the rest of the reading was not delivered"},
+         "The reading's document was closed after 3 of 3 values (1.45, 0.12, 0.45) had landed, "
+         "before the cursor moved on"},
     };
     for (const Case& c : cases) {
         Fixture f(true);
