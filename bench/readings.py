@@ -250,7 +250,8 @@ def burst(kelvara, simulator, pinger, idle_window, label):
         bench.open("--spreadsheet", "off", spreadsheet=False)
         pid = bench.window.process.pid
         rss_before = peak_rss_kb(pid)
-        data = b"".join(line(0.05 + (index % 246) / 100) for index in range(BURST))
+        values = [0.05 + (index % 246) / 100 for index in range(BURST)]
+        data = b"".join(line(value) for value in values)
         with WindowAnswers(pinger, bench.window.id) as answers:
             start = time.monotonic()
             last_byte = bench.write(data) - start
@@ -264,17 +265,24 @@ def burst(kelvara, simulator, pinger, idle_window, label):
                     delivered = now
                 time.sleep(0.02)
         rss_peak = peak_rss_kb(pid)
-        rows, messages = bench.journal.count(), bench.subscriber.count()
+        rows = [float(value) for _, value in bench.journal.seen()]
+        messages = [json.loads(payload)["values"][0] for _, payload in bench.subscriber.seen()]
     finally:
         bench.close()
 
     def when(seconds):
         return "%.2f s" % seconds if seconds is not None else "not within %.0f s" % BURST_TIME_OUT
 
-    print("%s: a burst of %d readings, --spreadsheet off | last byte written after %.2f s | "
-          "all in the journal after %s (%d rows) | all at the subscriber after %s (%d "
-          "messages) | %.0f readings per second to both"
-          % (label, BURST, last_byte, when(journalled), rows, when(delivered), messages,
+    def in_order(got):
+        """Whether what arrived is every reading once, in the order written."""
+        return "in order" if len(got) == BURST and all(
+            abs(a - b) < 1e-9 for a, b in zip(got, values)) else "NOT every reading in order"
+
+    print("%s: a burst of %d readings, --spreadsheet off, from the first byte | last byte "
+          "written after %.2f s | all in the journal after %s (%d rows, %s) | all at the "
+          "subscriber after %s (%d messages, %s) | %.0f readings per second to both"
+          % (label, BURST, last_byte, when(journalled), len(rows), in_order(rows),
+             when(delivered), len(messages), in_order(messages),
              BURST / max(journalled or 0, delivered or 0) if journalled and delivered else 0))
     print("%s: peak RSS during a burst of %d readings, --spreadsheet off | %d kB before | "
           "%d kB at its peak" % (label, BURST, rss_before, rss_peak))
