@@ -54,7 +54,7 @@ void TComThread::InitPort() {
         SetupBuffers();
         PortOpen_ = true;
         Diagnostics::note(DiagnosticChannel::serial, [&] {
-            return name + " opened: " + describeLine(Baud_, DataBits_, Parity_, StopBits_);
+            return deviceName() + " opened: " + describeLine(Baud_, DataBits_, Parity_, StopBits_);
         });
     } catch (const Exception& e) {
         PortHandle_.reset();
@@ -62,7 +62,7 @@ void TComThread::InitPort() {
         PortOpen_ = false;
         Diagnostics::note(DiagnosticChannel::serial, [&] {
             const int code = LastOpenFailure_.errorCode;
-            return name + " did not open: " + e.Message() +
+            return deviceName() + " did not open: " + e.Message() +
                    (code ? " (" + describeSystemError(code) + ")" : std::string());
         });
     }
@@ -118,7 +118,17 @@ void TComThread::ComClose() {
     PortHandle_->wakeRead();
     ReadThread_.reset();
     PortHandle_.reset();
-    Diagnostics::note(DiagnosticChannel::serial, [] { return std::string("port closed"); });
+    Diagnostics::note(DiagnosticChannel::serial, [&] { return deviceName() + " closed"; });
+}
+
+// The device as the system names it, for the diagnostic log: "COM1 (/dev/ttyS0)" where
+// the port stands for the system's own device.
+std::string TComThread::deviceName() const {
+    if (!Device_.empty())
+        return Device_;
+    const std::string com = "COM" + std::to_string(Port_);
+    const std::string device = defaultSerialDevice(Port_);
+    return device == com ? com : com + " (" + device + ")";
 }
 
 void TComThread::Write(const std::string& text) {

@@ -79,6 +79,8 @@ protected:
     virtual void SetupTimeouts();
 
 private:
+    std::string deviceName() const;
+
     MainThreadHost& host_;
     bool PortOpen_ = false;
     std::string LastError_;

@@ -132,28 +132,44 @@ std::optional<Wait> Delivery::Advance() {
     const auto start = clock_();
     while (!steps_.empty()) {
         std::optional<Wait> wait;
+        const std::string waitedFor = waitingFor_;
+        // A step tried again makes the calls of its last try once more: they are written
+        // only when the try ends otherwise (another cause, the end of the wait).
+        Diagnostics::Held held(DiagnosticChannel::delivery, failing_ || !waitedFor.empty());
         try {
             wait = runFirstStep();
         } catch (const EOleError& error) {
             if (isApplicationGone(error.resultCode()) && progress_.landed > 0) {
+                held.release();
                 stopReading("The spreadsheet has closed or stopped answering after " +
                             progress_.landedText() + " of the reading had landed" +
                             progress_.restText() + ". Press Excel to launch it again");
             }
             const char* busy = busyReasonOf(error.resultCode());
             if (!busy) {
-                return failed(error);
+                return failed(error, held);
             }
             failing_ = false;
             wait = waitFor(busy);
         } catch (const EReadingStopped&) {
+            held.release();
             throw;
         } catch (const Exception& error) {
-            return failed(error);
+            return failed(error, held);
         }
         if (wait) {
+            if (waitingFor_ != waitedFor) {
+                endRepeatedFailures(held);
+                if (!waitingFor_.empty())
+                    Diagnostics::note(DiagnosticChannel::delivery,
+                                      [&] { return "waits: " + waitingFor_; });
+            }
             return wait;
         }
+        std::vector<std::string> ended = repeatedFailuresText();
+        if (!waitedFor.empty())
+            ended.push_back("waits no more: " + waitedFor);
+        held.release(ended);
         if (const auto* key = std::get_if<KeyStep>(&steps_.front()); key && key->key) {
             progress_.lastValueKeyTaken = true;
         }
@@ -184,6 +200,7 @@ void Delivery::endReading() {
 
 // Nothing holds the first step any more: it is done, or the reading was dropped.
 void Delivery::clearHold() {
+    repeatedFailures_ = 0;
     failing_ = false;
     lastFailure_.clear();
     lastCause_.clear();
@@ -206,19 +223,34 @@ void Delivery::stopReading(const std::string& message) {
 }
 
 // Inside a catch block: the first step has failed. A cause the operator has not heard of
-// yet is thrown on; a repeated one waits for the next try.
-Wait Delivery::failed(const Exception& error) {
+// yet is thrown on; a repeated one waits for the next try, and its try is not written.
+Wait Delivery::failed(const Exception& error, Diagnostics::Held& held) {
     failing_ = true;
     waitingFor_.clear();
     const std::string cause = causeOf(error);
     if (cause == lastCause_) {
+        ++repeatedFailures_;
         return kRetryInterval;
     }
+    endRepeatedFailures(held);
     lastCause_ = cause;
     lastFailure_ = error.Message();
     Diagnostics::note(DiagnosticChannel::delivery,
                       [&] { return "failed, tried again until it goes: " + lastFailure_; });
     throw;
+}
+
+// The try ends otherwise than the one before: how often the failure last written came
+// again, then what this try did.
+void Delivery::endRepeatedFailures(Diagnostics::Held& held) {
+    held.release(repeatedFailuresText());
+    repeatedFailures_ = 0;
+}
+
+std::vector<std::string> Delivery::repeatedFailuresText() const {
+    if (repeatedFailures_ == 0)
+        return {};
+    return {"failed " + std::to_string(repeatedFailures_) + " more times: " + lastFailure_};
 }
 
 std::optional<ReadingProgress> Delivery::DiscardReading() {

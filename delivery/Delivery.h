@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/ReadingDelivery.h"
+#include "common/Diagnostics.h"
 #include "common/Exception.h"
 #include "delivery/AutomationServer.h"
 #include "delivery/ExcelAutomation.h"
@@ -196,8 +197,10 @@ private:
     [[noreturn]] void stopReading(const std::string& message);
     void endReading();
     void clearHold();
+    void endRepeatedFailures(Diagnostics::Held& held);
+    std::vector<std::string> repeatedFailuresText() const;
     void dropReading();
-    Wait failed(const Exception& error);
+    Wait failed(const Exception& error, Diagnostics::Held& held);
     SpreadsheetInput* spreadsheetInput() const;
     SpreadsheetWindow* spreadsheetWindow() const;
     ReadingDocument* readingDocument() const;
@@ -214,6 +217,7 @@ private:
     bool failing_ = false;
     std::string lastFailure_;
     std::string lastCause_;
+    int repeatedFailures_ = 0; // tries of the first step that failed as the one before
     std::string waitingFor_;
     ReadingProgress progress_;
     std::optional<CellPosition> lastValueCell_; // where the last landed value went

@@ -90,6 +90,7 @@ bool Session::Start(unsigned int port, const std::string& device) {
     holdReceiving();
     // The component's own text of a failure is not shown.
     reports_.statusText(port_.PortOpen() ? "Port Open..." : "Port Error...");
+    newsShown_ = false;
     // Whether or not the port opened: the spreadsheet's active workbook and sheet, where
     // readings go to it. A failure here leaves the port step in force.
     if (spreadsheet_)
@@ -102,8 +103,13 @@ void Session::ChoosePort(unsigned int port, const std::string& device) {
     port_.SetDevice(device);
 }
 
+// The status says the port is closed: a status that still said "Port Open..." would
+// come back once a reading waiting for the spreadsheet lands.
 void Session::Stop() {
     port_.ComClose();
+    reports_.statusText("Port Closed.");
+    newsShown_ = false;
+    showSpreadsheetWait();
 }
 
 // Starts a new page of the log at once, and gives up every reading not in the
@@ -112,7 +118,7 @@ void Session::Stop() {
 void Session::Reset() {
     giveUpAll("discarded", [this](std::size_t givenUp) {
         if (givenUp > 1)
-            reports_.statusText(std::to_string(givenUp) + " readings given up.");
+            showNews(std::to_string(givenUp) + " readings given up.");
     });
     ResetCapture();
 }
@@ -200,11 +206,25 @@ void Session::readingEnded(const ReadingEnd& end) {
     } else {
         if (ended)
             recordOutcome(*ended, end.message);
-        reports_.statusText(end.message);
+        showNews(end.message);
         reports_.failure(end.message);
     }
     holdReceiving();
     showSpreadsheetWait();
+}
+
+// A status that tells of one event (a line skipped, a reading given up or stopped) lasts
+// until the next reading is taken: then the status shows the port's state again.
+void Session::showNews(const std::string& text) {
+    reports_.statusText(text);
+    newsShown_ = true;
+}
+
+void Session::showPortStateAfterNews() {
+    if (!newsShown_)
+        return;
+    newsShown_ = false;
+    reports_.statusText(port_.PortOpen() ? "Port Open..." : "Port Closed.");
 }
 
 // Every reading not in the spreadsheet is given up with `outcome` as its record; the one

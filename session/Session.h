@@ -140,6 +140,8 @@ private:
     void stepFailed(const std::string& message);
     void readingEnded(const ReadingEnd& end);
     void giveUpAll(const std::string& outcome, std::function<void(std::size_t landed)> then);
+    void showNews(const std::string& text);
+    void showPortStateAfterNews();
     bool heldBack() const;
     void closeOnceDelivered();
 
@@ -162,6 +164,8 @@ private:
     std::string toldOf_;
     // Whether the operator has been told that some readings go to no cell.
     bool toldOfReadingsWithoutCells_ = false;
+    // The status tells of one event, until the next reading is taken.
+    bool newsShown_ = false;
     bool closeWhenDelivered_ = false;
     // The operator chose to quit and give up the readings waiting, and they are given up.
     bool readingsGivenUpForQuit_ = false;

@@ -51,14 +51,14 @@ void Session::handReading(Reading& reading) {
     }
     if (reading.goesToCells()) {
         toldOf_.clear();
+        showPortStateAfterNews();
     } else {
         // A model without positions in the spreadsheet (the Macbeth RD-914): its readings
         // are kept, and the operator is told once where they go.
         recordOutcome(reading, "not delivered: no positions for " + reading.model);
         if (!toldOfReadingsWithoutCells_) {
             toldOfReadingsWithoutCells_ = true;
-            reports_.statusText(reading.model +
-                                ": readings go to the journal, not to the spreadsheet.");
+            showNews(reading.model + ": readings go to the journal, not to the spreadsheet.");
         }
     }
     // The beep says a reading is in: in its cells, or, where it goes to none, taken.
@@ -100,7 +100,7 @@ void Session::tell(const std::string& cause, const std::string& status,
     if (toldOf_ == cause)
         return;
     toldOf_ = cause;
-    reports_.statusText(status);
+    showNews(status);
     if (!failure.empty())
         reports_.failure(failure);
 }

@@ -308,8 +308,8 @@ TEST(DeliveryTest, ASpreadsheetGoneStopsAReadingThatHadBegun) {
     } catch (const EReadingStopped& stopped) {
         EXPECT_EQ(stopped.Message(),
                   "The spreadsheet has closed or stopped answering after 1 of 3 values (1.45) of "
-                  "the reading had landed: the rest of it was not delivered. Press Excel to "
-                  "launch it again");
+                  "the reading had landed: the rest of the reading was not delivered. Press "
+                  "Excel to launch it again");
     }
     EXPECT_FALSE(f.delivery.Delivering());
     EXPECT_EQ(f.delivery.FailingWith(), "");
@@ -600,6 +600,38 @@ TEST(DeliveryTest, TheDiagnosticLogFollowsEachCallAndKey) {
               (Calls{"delivery: put Visible = \"True\"",
                      "delivery: put Visible = \"True\" failed: " + failure,
                      "delivery: failed, tried again until it goes: " + failure}));
+}
+
+// A step that fails again and again, then goes: its calls are written for the first try
+// only, and how often it failed again once it goes; a wait when it begins and ends.
+TEST(DeliveryTest, TheDiagnosticLogTellsARepeatedFailureOnceWithItsCount) {
+    Fixture f(false);
+    f.front = FrontWindow::Other;
+    DispatchReading("   1.234", kMacbethRd918, kColorDirect, f.delivery);
+    f.log.failures["app#1 put Visible=True"] = ResultCode::kException;
+    RecordedDiagnostics diagnostics;
+    EXPECT_THROW(f.delivery.Advance(), EOleError);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(f.delivery.Advance(), Delivery::kRetryInterval);
+    f.log.failures.clear();
+    f.log.failures["app#1 put Visible=True"] = ResultCode::kCallRejected; // busy now
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(f.delivery.Advance());
+    f.log.failures.clear();
+    deliverAll(f.delivery, f.clock, f.log);
+    const std::string failure = "refused: app#1 put Visible=True";
+    EXPECT_EQ(
+        diagnostics.notes,
+        (Calls{"delivery: put Visible = \"True\"",
+               "delivery: put Visible = \"True\" failed: " + failure,
+               "delivery: failed, tried again until it goes: " + failure,
+               "delivery: failed 5 more times: " + failure, "delivery: put Visible = \"True\"",
+               "delivery: put Visible = \"True\" failed: refused: app#1 put Visible=True",
+               "delivery: waits: the spreadsheet is busy",
+               "delivery: waits no more: the spreadsheet is busy",
+               "delivery: put Visible = \"True\"", "delivery: get ActiveCell",
+               "delivery: put Value = \"1.234\" (a number)",
+               "keys: Enter posted to the spreadsheet's window"}));
 }
 
 } // namespace

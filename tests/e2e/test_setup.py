@@ -200,7 +200,7 @@ class SetupTest(DesktopTestCase):
                          'kelvara.capture: line 1 complete (model 6, colour 0): "   1.234"',
                          "kelvara.delivery: readings wait: 1 reading waiting for the "
                          "spreadsheet: press Excel to launch it",
-                         "kelvara.serial: port closed"):
+                         "kelvara.serial: %s closed" % line.device):
             self.assertIn(expected, verbose, "the log:\n" + verbose)
         self.assertNotIn("kelvara.", quiet)
 

@@ -92,11 +92,13 @@ private slots:
         QCOMPARE(form_->statusText(), QStringLiteral("Port Open..."));
 
         line.send("V1.1 C2.2 M3.3 Y4.4 \r\n");
-        QTest::qWait(200); // a few ticks go by
+        QTRY_COMPARE_WITH_TIMEOUT(
+            form_->statusText(), QStringLiteral("Skipped a line too short for X-Rite All."), 10000);
         line.send(kFirstReading + kSecondReading);
         QTRY_COMPARE_WITH_TIMEOUT(beeps(calls_), 2, 10000);
 
-        QCOMPARE(form_->statusText(), QStringLiteral("Skipped a line too short for X-Rite All."));
+        // Said once: with the next reading the status shows the port's state again.
+        QCOMPARE(form_->statusText(), QStringLiteral("Port Open..."));
         QCOMPARE(cellsAndKeys(calls_), xRiteAllRow("1.11", "2.22", "3.33", "0.04") +
                                            xRiteAllRow("1.12", "2.23", "3.34", "0.05"));
         QTRY_COMPARE_WITH_TIMEOUT(journalRows(*folder_),

@@ -82,7 +82,7 @@ private slots:
         QTest::mouseClick(form_->ToolbarButtonStop, Qt::LeftButton);
         QCOMPARE(portControls(*form_), kClosed);
         QVERIFY(!form_->ComThread1.HasReceiveThread());
-        QCOMPARE(form_->statusText(), QStringLiteral("Port Open..."));
+        QCOMPARE(form_->statusText(), QStringLiteral("Port Closed."));
 
         // The closed port can be opened again.
         QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);

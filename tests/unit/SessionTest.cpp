@@ -313,6 +313,45 @@ TEST_F(SessionTest, LinesThatAreNoReadingAreRecordedAndToldOnce) {
               0u);
 }
 
+// A status that tells of one event lasts until the next reading is taken; then the status
+// shows the port's state again. Stop says the port is closed.
+TEST_F(SessionTest, AnEventsStatusLastsUntilTheNextReading) {
+    struct Case {
+        const char* what;
+        std::function<void(SessionTest&)> event;
+        std::string status;
+    };
+    const std::vector<Case> cases = {
+        {"a line too short", [](SessionTest& t) { t.receive("D1\r"); },
+         "status: Skipped a line too short for X-Rite Single."},
+        {"readings given up",
+         [](SessionTest& t) {
+             t.receiveThree();
+             t.session->Reset();
+             ASSERT_TRUE(t.runUntil([&] { return t.logged("journal discarded 3.00"); }));
+         },
+         "status: 3 readings given up."},
+        {"a model without positions",
+         [](SessionTest& t) {
+             t.session->PacketReceived("D 1.45\r\n", {kMacbethRd914, kColorDirect, 0});
+         },
+         "status: Macbeth RD-914: readings go to the journal, not to the spreadsheet."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reported.clear();
+        c.event(*this);
+        ASSERT_FALSE(reported.empty());
+        EXPECT_EQ(reported.back(), c.status);
+        receive("D4.00\r");
+        EXPECT_EQ(reported.back(), "status: Port Closed.");
+        session->Reset();
+        host.processMessages();
+    }
+    session->Stop();
+    EXPECT_EQ(reported.back(), "status: Port Closed.");
+}
+
 // Ending while a value's call waits in the spreadsheet: the delivery ends first, once
 // that call has returned, and only then the outputs; nothing the delivery had to say
 // arrives afterwards, and the reading on its way is recorded as not delivered.
