@@ -12,7 +12,7 @@ Session::Session(MainThreadHost& host, const std::string& banner, DeliveryBackEn
     port_.SetBaud(1200);
     port_.SetPort(2);
     makeDelivery(host, std::move(backEnds));
-    setSpreadsheet(true);
+    spreadsheet_ = std::make_unique<SpreadsheetOutput>(*delivery_);
 }
 
 // Ended in the reverse of the order they were made. Readings that never reached the
@@ -22,11 +22,10 @@ Session::Session(MainThreadHost& host, const std::string& banner, DeliveryBackEn
 // after the outputs end. The outputs then keep every reading given (the journal writes
 // its rows). The port closes last, before the capture its blocks go into.
 Session::~Session() {
-    if (spreadsheet_) {
-        for (const Reading& reading : spreadsheet_->forget())
-            recordOutcome(reading, "not delivered: the program was quit");
-    }
+    for (const Reading& reading : spreadsheet_->forget())
+        recordOutcome(reading, "not delivered: the program was quit");
     delivery_.reset();
+    spreadsheet_.reset();
     for (auto output = outputs_.rbegin(); output != outputs_.rend(); ++output)
         output->reset();
     port_.ComClose();
@@ -93,7 +92,7 @@ bool Session::Start(unsigned int port, const std::string& device) {
     newsShown_ = false;
     // Whether or not the port opened: the spreadsheet's active workbook and sheet, where
     // readings go to it. A failure here leaves the port step in force.
-    if (spreadsheet_)
+    if (spreadsheetOn_)
         delivery_->Start();
     return port_.PortOpen();
 }
@@ -129,34 +128,24 @@ void Session::ResetCapture() {
 }
 
 void Session::setSpreadsheet(bool on) {
-    if (on == spreadsheetOn())
+    if (on == spreadsheetOn_)
         return;
-    if (!on) {
+    spreadsheetOn_ = on;
+    if (!on)
         giveUpAll("discarded", {});
-        spreadsheet_ = nullptr;
-        outputs_[static_cast<std::size_t>(OutputSlot::Spreadsheet)].reset();
-        showSpreadsheetWait();
-        holdReceiving();
-        return;
-    }
-    auto output = std::make_unique<SpreadsheetOutput>(*delivery_);
-    spreadsheet_ = output.get();
-    spreadsheet_->setLaunched(!excelEnabled_);
-    outputs_[static_cast<std::size_t>(OutputSlot::Spreadsheet)] = std::move(output);
 }
 
 void Session::excelButton(bool enabled) {
     excelEnabled_ = enabled;
     reports_.excelButton(enabled);
-    if (spreadsheet_)
-        spreadsheet_->setLaunched(!enabled);
+    spreadsheet_->setLaunched(!enabled);
     showSpreadsheetWait();
 }
 
 // While readings wait for the spreadsheet, the window says how many and why: a busy
 // spreadsheet, a step that fails and is tried again, or none launched.
 void Session::showSpreadsheetWait() {
-    const std::size_t waiting = spreadsheet_ ? spreadsheet_->waiting() : 0;
+    const std::size_t waiting = spreadsheet_->waiting();
     const std::string count =
         std::to_string(waiting) + (waiting == 1 ? " reading" : " readings") + " waiting";
     const std::string held = ReadingHeldBy();
@@ -185,13 +174,13 @@ void Session::showSpreadsheetWait() {
 
 // A full queue stops the reading of the port: its bytes wait there, nothing is dropped.
 void Session::holdReceiving() {
-    port_.HoldReceiving(spreadsheet_ && spreadsheet_->full());
+    port_.HoldReceiving(spreadsheet_->full());
 }
 
 // A step of the reading on its way failed; it is tried again meanwhile. Shown once per
 // cause.
 void Session::stepFailed(const std::string& message) {
-    if (const Reading* reading = spreadsheet_ ? spreadsheet_->onItsWay() : nullptr)
+    if (const Reading* reading = spreadsheet_->onItsWay())
         recordOutcome(*reading, message);
     reports_.failure(message);
 }
@@ -199,7 +188,7 @@ void Session::stepFailed(const std::string& message) {
 // The reading on its way was delivered, or stopped for good: then the operator hears
 // what of it landed. The next one goes.
 void Session::readingEnded(const ReadingEnd& end) {
-    const std::optional<Reading> ended = spreadsheet_ ? spreadsheet_->readingEnded() : std::nullopt;
+    const std::optional<Reading> ended = spreadsheet_->readingEnded();
     if (end.kind == ReadingEnd::Delivered) {
         if (ended)
             recordOutcome(*ended, "delivered");
@@ -230,11 +219,6 @@ void Session::showPortStateAfterNews() {
 // Every reading not in the spreadsheet is given up with `outcome` as its record; the one
 // on its way says what of it had landed. `then` hears how many were given up.
 void Session::giveUpAll(const std::string& outcome, std::function<void(std::size_t)> then) {
-    if (!spreadsheet_) {
-        if (then)
-            then(0);
-        return;
-    }
     spreadsheet_->giveUpAll(
         [this, outcome, then = std::move(then)](const std::optional<ReadingProgress>& given,
                                                 const std::vector<Reading>& readings) {
@@ -242,8 +226,8 @@ void Session::giveUpAll(const std::string& outcome, std::function<void(std::size
                 const bool wasOnItsWay = i == 0 && given;
                 if (wasOnItsWay && given->landed > 0) {
                     recordOutcome(readings[i], outcome + " after " + given->landedText());
-                    reports_.statusText("Reading given up after " + given->landedText() +
-                                        ": the cursor stays after them.");
+                    showNews("Reading given up after " + given->landedText() + ": " +
+                             given->cursorText() + ".");
                 } else {
                     recordOutcome(readings[i], outcome);
                 }

@@ -45,9 +45,10 @@ struct SessionReports {
 };
 
 // The order in which a reading goes to the outputs: the journal first, so that every
-// other output can wait for its row; the spreadsheet, which waits for it, last.
-enum class OutputSlot { Journal, Plant, Spreadsheet };
-constexpr std::size_t kOutputSlots = 3;
+// other output can wait for its row. The spreadsheet's output, which waits for it, comes
+// after them all.
+enum class OutputSlot { Journal, Plant };
+constexpr std::size_t kOutputSlots = 2;
 
 // The operator's session: the serial port, the reading capture, the delivery thread and
 // the outputs readings go to, and what joins them. It knows nothing of widgets: the window
@@ -88,7 +89,7 @@ public:
     // Whether readings go to the spreadsheet too; when not, the readings waiting for it
     // are given up ("discarded").
     void setSpreadsheet(bool on);
-    bool spreadsheetOn() const { return spreadsheet_ != nullptr; }
+    bool spreadsheetOn() const { return spreadsheetOn_; }
     // Files no reading may go into; asked on the delivery's thread.
     void RefuseFiles(std::function<bool(const std::string& file)> refused);
 
@@ -154,7 +155,10 @@ private:
     TComThread port_;
     std::array<std::unique_ptr<ReadingOutput>, kOutputSlots> outputs_;
     std::unique_ptr<DeliveryThread> delivery_;
-    SpreadsheetOutput* spreadsheet_ = nullptr; // in its slot, while readings go there
+    // Always there, so that what it has given up can still be heard of; an output only
+    // while readings go to the spreadsheet.
+    std::unique_ptr<SpreadsheetOutput> spreadsheet_;
+    bool spreadsheetOn_ = true;
 
     std::uint64_t readingsTaken_ = 0;
     std::chrono::system_clock::time_point lastReadingTime_;

@@ -16,11 +16,11 @@ Session::QuitAnswer Session::Quit() {
 }
 
 std::size_t Session::ReadingsWaiting() const {
-    return spreadsheet_ ? spreadsheet_->waiting() : 0;
+    return spreadsheet_->waiting();
 }
 
 std::string Session::ReadingHeldBy() const {
-    if (spreadsheet_ && !spreadsheet_->launched())
+    if (!spreadsheet_->launched())
         return "the spreadsheet is not launched";
     const std::string& reason = delivery_->WaitingFor();
     return reason.empty() ? delivery_->FailingWith() : reason;
@@ -36,7 +36,7 @@ void Session::GiveUpReadingsAndQuit() {
 // Readings cannot move on by themselves: none is launched, or the one on its way waits or
 // fails.
 bool Session::heldBack() const {
-    return spreadsheet_ && (!spreadsheet_->launched() || delivery_->Stalled());
+    return !spreadsheet_->launched() || delivery_->Stalled();
 }
 
 // A quit that waits for the readings goes on once they are in, or once they are held

@@ -11,12 +11,15 @@ void Session::setOutput(OutputSlot slot, std::unique_ptr<ReadingOutput> output) 
     outputs_[static_cast<std::size_t>(slot)] = std::move(output);
 }
 
-// The one list of where readings go, in the order of their slots.
+// The one list of where readings go: the outputs in the order of their slots, then the
+// spreadsheet's.
 std::vector<ReadingOutput*> Session::outputs() const {
     std::vector<ReadingOutput*> present;
     for (const std::unique_ptr<ReadingOutput>& output : outputs_)
         if (output)
             present.push_back(output.get());
+    if (spreadsheetOn_)
+        present.push_back(spreadsheet_.get());
     return present;
 }
 
@@ -62,7 +65,7 @@ void Session::handReading(Reading& reading) {
         }
     }
     // The beep says a reading is in: in its cells, or, where it goes to none, taken.
-    if (!spreadsheet_ || !reading.goesToCells())
+    if (!spreadsheetOn_ || !reading.goesToCells())
         delivery_->BeepNow();
 }
 
