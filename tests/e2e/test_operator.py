@@ -6,6 +6,7 @@ import os
 import time
 
 from e2e_session import SessionTest, main
+from kelvara_session.journal import channels, values
 from kelvara_session.processes import wait_for
 from kelvara_session.session import address, change_instrument, measure_rows, wait_for_cells
 
@@ -122,6 +123,8 @@ class OperatorTest(SessionTest):
         received, delivered = self.session.journal()[before:]
         self.assertEqual(received[2:5], ["X-Rite Single", "Direct", "received"])
         self.assertEqual(float(received[5]), self.session.office.cells("A1")["A1"])
+        self.assertEqual(values(received), received[5:6])
+        self.assertEqual(channels(received), ["V"])  # its line: "V1.45"
         self.assertEqual(delivered[0], received[0], "both rows name the same reading")
         self.assertEqual(delivered[4:], ["delivered"] + received[5:])
 
