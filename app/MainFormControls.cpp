@@ -11,8 +11,12 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace kelvara {
 namespace {
@@ -98,6 +102,24 @@ const SettingsListPlace kSettingsLists[] = {
     {"Label6", "CR+LF / CR", {364, 1}, "ComboBoxCrLf", {365, 15}, 73, {"CR+LF", "CR", "LF"}},
 };
 
+// The width at which a closed list, `width` wide as placed, shows each of its entries
+// whole in its own font: the place's width, or more.
+int wholeEntriesWidth(const QComboBox* list, int width) {
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    option.rect = QRect(0, 0, width, kListHeight);
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, list);
+    const QMargins margins = list->lineEdit() ? list->lineEdit()->textMargins() : QMargins();
+    // A line edit keeps 2 pixels on either side of its text.
+    const int room = field.width() - margins.left() - margins.right() - 4;
+    int longest = 0;
+    for (int i = 0; i < list->count(); ++i)
+        longest = std::max(longest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+    return width + std::max(0, longest - room);
+}
+
 } // namespace
 
 void TMainForm::createToolbar() {
@@ -151,29 +173,35 @@ void TMainForm::createKeyWindow() {
 void TMainForm::createSettingsWindow() {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("ToolWindowSetClient"));
-    panel->setFixedSize(450, 36);
+    // The window's font from the start, so that the lists measure their entries in it.
+    panel->setFont(font());
     QComboBox** lists[] = {&ComboBoxBaudRate, &ComboBoxDataBits, &ComboBoxStopBits,
                            &ComboBoxParity,   &ComboBoxModel,    &ComboBoxCrLf};
     QLabel** labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
+    // A list widened to show its entries whole moves the ones after it to the right.
+    int widened = 0;
     // Created left to right, which is also the tab order.
     for (int i = 0; i < 6; ++i) {
         const SettingsListPlace& place = kSettingsLists[i];
+        const QPoint shift(widened, 0);
         *labels[i] = new QLabel(QString::fromLatin1(place.labelText), panel);
         (*labels[i])->setObjectName(QString::fromLatin1(place.labelName));
-        (*labels[i])->move(place.labelAt);
+        (*labels[i])->move(place.labelAt + shift);
         *lists[i] = new QComboBox(panel);
         (*lists[i])->setObjectName(QString::fromLatin1(place.listName));
         (*lists[i])->setAccessibleName((*labels[i])->text());
         (*labels[i])->setBuddy(*lists[i]);
         makeTypableList(*lists[i]);
         (*lists[i])->addItems(place.items);
-        (*lists[i])->setGeometry(QRect(place.listAt, QSize(place.width, kListHeight)));
-        // The drop-down shows whole entries ("X-Rite 504 Single") where the list is
-        // narrower than they are.
+        const int width = wholeEntriesWidth(*lists[i], place.width);
+        widened += width - place.width;
+        (*lists[i])->setGeometry(QRect(place.listAt + shift, QSize(width, kListHeight)));
+        // The drop-down shows whole entries too, whatever the list's width.
         QAbstractItemView* entries = (*lists[i])->view();
         entries->setMinimumWidth(entries->sizeHintForColumn(0) + 2 * entries->frameWidth() +
                                  entries->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
+    panel->setFixedSize(450 + widened, 36);
     ToolWindowSet = new DockingToolBar("ToolWindowSet", "ToolWindowSet", panel, {}, this);
 }
 

@@ -5,7 +5,9 @@
 #include "app/RadioGroup.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 
@@ -97,15 +99,61 @@ bool onAScreen(const QRect& place) {
     return false;
 }
 
+// Shows floating bars once the main window has been shown. A floating bar is a tool
+// window of the main window, kept above it by the window manager (or the compositor) only
+// if the main window was there when the bar appeared; one shown before it, as
+// restoreState shows a floating bar, is stacked as a stranger: under the main window,
+// and it stays there when the main window is clicked.
+class ShowAfterMainWindow : public QObject {
+public:
+    ShowAfterMainWindow(TMainForm& form, const QList<DockingToolBar*>& bars)
+        : QObject(&form), form_(form) {
+        for (DockingToolBar* bar : bars)
+            bars_.append(bar);
+        form.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &form_ && event->type() == QEvent::Show) {
+            form_.removeEventFilter(this);
+            // Queued: the main window is mapped only after its show event.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    for (const QPointer<DockingToolBar>& bar : bars_) {
+                        if (bar && bar->isFloating())
+                            bar->show();
+                    }
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    TMainForm& form_;
+    QList<QPointer<DockingToolBar>> bars_;
+};
+
 // Every bar comes back usable: one the operator closed shows again (the window offers no
-// other way to bring it back), and one left floating where no screen is now docks again.
+// other way to bring it back), one left floating where no screen is now docks again, and
+// one floating shows above the main window.
 void bringBarsBack(TMainForm& form) {
+    QList<DockingToolBar*> floating;
     for (DockingToolBar* bar : form.findChildren<DockingToolBar*>()) {
         if (bar->isFloating() && !onAScreen(bar->geometry()))
             bar->setFloating(false);
-        if (bar->isHidden())
+        if (bar->isFloating() && !form.isVisible()) {
+            bar->hide();
+            floating.append(bar);
+        } else if (bar->isHidden()) {
             bar->setVisible(true);
+        }
     }
+    if (!floating.isEmpty())
+        new ShowAfterMainWindow(form, floating);
 }
 
 } // namespace

@@ -13,10 +13,13 @@
 namespace kelvara {
 namespace {
 
-const QStringList kHeader = {
-    QStringLiteral("Reading"), QStringLiteral("Time"),    QStringLiteral("Model"),
-    QStringLiteral("Colour"),  QStringLiteral("Outcome"), QStringLiteral("Value 1"),
-    QStringLiteral("Value 2"), QStringLiteral("Value 3"), QStringLiteral("Value 4")};
+// Readers take the values from the sixth column on: new columns go after them.
+const QStringList kHeader = {QStringLiteral("Reading"), QStringLiteral("Time"),
+                             QStringLiteral("Model"),   QStringLiteral("Colour"),
+                             QStringLiteral("Outcome"), QStringLiteral("Value 1"),
+                             QStringLiteral("Value 2"), QStringLiteral("Value 3"),
+                             QStringLiteral("Value 4"), QStringLiteral("Channels")};
+constexpr int kValueColumns = 4;
 
 // A spreadsheet opening the journal would take a field that begins with one of these as
 // a formula; a number such as -0.05 or +1,2 (either decimal mark) stays as it is.
@@ -88,6 +91,10 @@ void ReadingJournal::append(const JournalReading& reading, const QString& outcom
     const QDateTime now = clock_();
     QStringList fields{isoTime(reading.completed), isoTime(now), reading.model, reading.colour};
     fields << outcome << reading.values;
+    // Channels stays in its column whatever the number of values.
+    for (qsizetype value = reading.values.size(); value < kValueColumns; ++value)
+        fields << QString();
+    fields << reading.channels.join(QLatin1Char(' '));
     const QString path =
         folder_ + QLatin1Char('/') + now.date().toString(Qt::ISODate) + QStringLiteral(".csv");
     kept_.push_back({path, csvRow(fields).toUtf8()});

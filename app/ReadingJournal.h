@@ -18,6 +18,9 @@ struct JournalReading {
     QString model;
     QString colour;
     QStringList values; // as delivered, in order
+    // What each value measures, in the order of the values ("C", "M", "Y", "V"); empty
+    // where they measure no channel that the line names.
+    QStringList channels = {};
 };
 
 // A journal of every reading, so that readings outlive a spreadsheet closed without
@@ -32,7 +35,11 @@ struct JournalReading {
 //
 // Columns: Reading (when the reading was complete: it joins a reading's rows), Time (of
 // the row), Model, Colour, Outcome ("received", "delivered", "discarded", "skipped: ...",
-// "not delivered: ..." or a failure's message), then one column per value.
+// "not delivered: ..." or a failure's message), Value 1 to Value 4 (a reading's values
+// in order, the columns after its last value empty), then Channels: what each value
+// measures, in order ("C M Y V" for X-Rite All), empty for one value of no channel (the
+// whole line, a density). A day's file begun by an earlier version keeps its header of
+// nine columns; the rows appended to it have the tenth all the same.
 class ReadingJournal {
 public:
     using Clock = std::function<QDateTime()>;

@@ -1,6 +1,7 @@
 #include "app/RecordedReadings.h"
 
 #include "app/PlantPublishing.h"
+#include "capture/ValueChannels.h"
 #include "delivery/CellContent.h"
 
 namespace kelvara {
@@ -22,10 +23,18 @@ JournalReading journalReading(const Reading& reading) {
         kept << journalValue(QString::fromStdString(value));
     if (reading.values.empty())
         kept << journalValue(QString::fromStdString(reading.line));
+    // Named only where the field table cut the values; a line kept whole names none.
+    QStringList channels;
+    const std::vector<std::string> names = ValueChannels(reading.modelIndex, reading.colourIndex);
+    if (reading.goesToCells() && names.size() == reading.values.size()) {
+        for (const std::string& name : names)
+            channels << QString::fromStdString(name);
+    }
     const auto sinceEpoch =
         std::chrono::duration_cast<std::chrono::milliseconds>(reading.time.time_since_epoch());
     return {QDateTime::fromMSecsSinceEpoch(sinceEpoch.count()),
-            QString::fromStdString(reading.model), QString::fromStdString(reading.colour), kept};
+            QString::fromStdString(reading.model), QString::fromStdString(reading.colour), kept,
+            channels};
 }
 
 ReadingOutput::Kept PlantRecords::take(const Reading& reading, const Kept&) {

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -156,6 +157,33 @@ bool stillOpen(const OfficeConnection& office, const Reference<css::frame::XMode
     }
 }
 
+// Whether the office shows a spreadsheet in front (the operator's, which takes the
+// readings); nothing when the office has gone.
+std::optional<bool> spreadsheetInFront(const OfficeConnection& office) {
+    try {
+        currentSpreadsheet(office);
+        return true;
+    } catch (const EOleError& error) {
+        if (error.resultCode() == ResultCode::kDisconnected || office.lost())
+            return std::nullopt;
+        return false;
+    }
+}
+
+// The office already on the pipe, launched before by this run or an earlier one; null
+// when none answers there.
+std::shared_ptr<OfficeConnection> officeOnThePipe(const std::string& pipeName) {
+    auto lost = std::make_shared<std::atomic<bool>>(false);
+    try {
+        return unoCall("connecting", [&]() -> std::shared_ptr<OfficeConnection> {
+            const auto context = tryConnect(pipeName, lost);
+            return context.is() ? std::make_shared<OfficeConnection>(context, lost) : nullptr;
+        });
+    } catch (const EOleError&) {
+        return nullptr; // launching says why, if the office cannot be reached then either
+    }
+}
+
 } // namespace
 
 OfficeConnection::OfficeConnection(const Reference<css::uno::XComponentContext>& context,
@@ -166,11 +194,22 @@ OfficeConnection::OfficeConnection(const Reference<css::uno::XComponentContext>&
 std::shared_ptr<OfficeConnection>
 OfficeConnection::launch(const OfficeOptions& options, std::vector<ChildProcess>& launched,
                          std::shared_ptr<OfficeConnection> office) {
-    launched.push_back(startOffice(options));
     // UNO gives each object of an office one identity in the whole process: a second
     // connection to an office that is connected already hands back the first one's
     // objects and then ends, unused, as if the office had gone. So a live connection is
     // kept; its office is the one on the pipe, which takes the new soffice's request.
+    if (!office || office->lost())
+        office = officeOnThePipe(options.pipeName);
+    // A spreadsheet in front is the operator's and keeps the readings: a new soffice --calc
+    // would open a new document in front of it, which would take them instead.
+    if (office) {
+        const std::optional<bool> inFront = spreadsheetInFront(*office);
+        if (inFront.value_or(false))
+            return office;
+        if (!inFront)
+            office = nullptr;
+    }
+    launched.push_back(startOffice(options));
     if (!office || office->lost()) {
         auto lost = std::make_shared<std::atomic<bool>>(false);
         office = unoCall("connecting", [&] {

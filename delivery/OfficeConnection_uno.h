@@ -27,11 +27,13 @@ struct OfficeOptions {
 // came from it. All calls that fail throw EOleError.
 class OfficeConnection {
 public:
-    // Starts `soffice --calc` listening on the named pipe (a pipe, never a TCP port, so
-    // that only this user can reach it) and connects. If an office already runs on the
-    // same profile, the new soffice hands its request to it and ends: that office opens
-    // the new spreadsheet and is used, over `office`, a connection made earlier, while
-    // that lasts. The started process is added to `launched`.
+    // The office on the named pipe (a pipe, never a TCP port, so that only this user can
+    // reach it): over `office`, a connection made earlier, while that lasts, or over a new
+    // one. One that shows a spreadsheet in front is used as it is, so that the operator's
+    // document keeps the readings. Otherwise starts `soffice --calc` listening on the pipe
+    // and connects; if an office already runs on the same profile, the new soffice hands
+    // its request to it and ends, and that office opens the new spreadsheet. The started
+    // process is added to `launched`.
     static std::shared_ptr<OfficeConnection>
     launch(const OfficeOptions& options, std::vector<ChildProcess>& launched,
            std::shared_ptr<OfficeConnection> office = nullptr);

@@ -538,8 +538,8 @@ TEST_F(CalcDeliveryTest, WithoutASpreadsheetTheValueWaitsAndExcelOpensOne) {
     EXPECT_EQ(s.calc({"cells", "A1"}), "A1 NUMBER 1.5\n");
 }
 
-// Excel pressed while the office runs, again and again: each press opens a spreadsheet
-// in that office, which is never reported closed, and readings go on landing.
+// Excel pressed while the office runs, again and again: the office is never reported
+// closed, and readings go on landing.
 TEST_F(CalcDeliveryTest, ExcelAgainWhileTheOfficeRunsKeepsItsConnection) {
     const std::vector<int> offices = s.server->runningProcessIds();
     constexpr int kPresses = 5;
@@ -555,10 +555,46 @@ TEST_F(CalcDeliveryTest, ExcelAgainWhileTheOfficeRunsKeepsItsConnection) {
     delivery.PutCellValue("2.5");
     ASSERT_TRUE(s.deliver());
     EXPECT_EQ(s.calc({"cells", "A1"}), "A1 NUMBER 2.5\n");
-    for (int press = 0; press < kPresses; ++press) {
-        s.calc({"close-front"});
-    }
 }
+
+// Excel pressed while the office runs: a spreadsheet in front is the operator's, and the
+// next reading lands there, under the operator's value; an office with no document open
+// gets a new spreadsheet, which takes it.
+struct ExcelOnARunningOffice {
+    const char* name;
+    bool documentOpen;
+};
+
+const ExcelOnARunningOffice kExcelOnARunningOffice[] = {{"SpreadsheetInFront", true},
+                                                        {"NoDocumentOpen", false}};
+
+class ExcelOnARunningOfficeTest : public CalcDeliveryTest,
+                                  public ::testing::WithParamInterface<ExcelOnARunningOffice> {};
+
+TEST_P(ExcelOnARunningOfficeTest, TheNextReadingLandsInTheSpreadsheetInFront) {
+    const bool open = GetParam().documentOpen;
+    if (open) {
+        s.calc({"type", "7", "Return"}); // the operator's value in A1, the cursor on A2
+    } else {
+        s.calc({"close"});
+    }
+    const std::string documents = s.calc({"documents"});
+    const std::vector<int> offices = s.server->runningProcessIds();
+    delivery.StartExcel();
+    // A soffice started meanwhile hands its request to the office and ends.
+    ASSERT_TRUE(onlyRunning(offices));
+    EXPECT_EQ(s.calc({"documents"}), open ? documents : "1\n");
+
+    ReadingCapture capture("Kelvara");
+    hand(capture, "   2.500", kMacbethRd918);
+    ASSERT_TRUE(s.deliver());
+    EXPECT_EQ(s.calc({"cells", "A1:A2"}),
+              open ? "A1 NUMBER 7.0\nA2 NUMBER 2.5\n" : "A1 NUMBER 2.5\nA2 EMPTY\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Calc, ExcelOnARunningOfficeTest,
+                         ::testing::ValuesIn(kExcelOnARunningOffice),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The two ways an office goes away in the middle of a run of readings: the operator
 // closes it, or it dies (here: SIGKILL to every process below the launcher).

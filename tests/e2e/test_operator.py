@@ -1,11 +1,12 @@
 #!/usr/bin/python3 -B
 """What an operator does around the readings, through the real window: the Tab line
-end, Reset in the middle of a line, more than a page of readings, Stop and Start, and a
-port that is not there."""
+end, Reset in the middle of a line, more than a page of readings, Stop and Start, a
+port that is not there, and Excel after a new start while the office runs on."""
 import os
 import time
 
 from e2e_session import SessionTest, main
+from kelvara_session.journal import channels, values
 from kelvara_session.processes import wait_for
 from kelvara_session.session import address, change_instrument, measure_rows, wait_for_cells
 
@@ -21,6 +22,23 @@ class OperatorTest(SessionTest):
         change_instrument(self.session, "X-Rite Single")
         for column in range(3):
             self.measure_one(address(column, 0), address(column + 1, 0))
+
+    def test_excel_after_a_new_start_keeps_the_spreadsheet_in_front(self):
+        # The operator's value in A1 of the spreadsheet that the office shows, the cursor
+        # on A2; Kelvara is quit and started again, and Excel pressed: the office runs on,
+        # and no new document comes in front to take the readings.
+        office = self.session.office
+        office.type_keys("7", "Return")
+        documents = office.documents()
+        self.session.window.click("Stop")
+        self.assertEqual(self.session.start_again(), 0)
+        window = self.session.window
+        window.click("Excel")
+        change_instrument(self.session, "Macbeth RD-918")
+        texts = self.session.instrument.measure()
+        self.assertLanded(wait_for_cells(self.session, {"A1": "7", "A2": texts[0]}, "A3"),
+                          "the reading should land under the operator's value")
+        self.assertEqual(office.documents(), documents)
 
     def test_reset_discards_the_part_of_a_line_received(self):
         # The instrument is cut off in the middle of a reading; the operator clicks Reset
@@ -105,6 +123,8 @@ class OperatorTest(SessionTest):
         received, delivered = self.session.journal()[before:]
         self.assertEqual(received[2:5], ["X-Rite Single", "Direct", "received"])
         self.assertEqual(float(received[5]), self.session.office.cells("A1")["A1"])
+        self.assertEqual(values(received), received[5:6])
+        self.assertEqual(channels(received), ["V"])  # its line: "V1.45"
         self.assertEqual(delivered[0], received[0], "both rows name the same reading")
         self.assertEqual(delivered[4:], ["delivered"] + received[5:])
 

@@ -1,10 +1,11 @@
 #!/usr/bin/python3 -B
 """The operator's set-up on the real program, without an office: the device behind a
 port from the command line, settings that survive Quit and a new start (checked on the
-line), --defaults, and a damaged settings file."""
+line), --defaults, a damaged settings file, and a floating bar after a new start."""
 import configparser
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import termios
@@ -13,7 +14,7 @@ import unittest
 from kelvara_session.desktop import DesktopTestCase
 from kelvara_session.processes import wait_for
 from kelvara_session.simulator import model_names
-from kelvara_session.window import KelvaraWindow
+from kelvara_session.window import KelvaraWindow, xdotool
 
 PROGRAM = None
 SIMULATOR = None
@@ -40,6 +41,13 @@ class Line:
     def close(self):
         os.close(self.master)
         os.close(self.slave)
+
+
+def stacking():
+    """The managed windows from the bottom up, as the window manager stacks them."""
+    answer = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"],
+                            capture_output=True, text=True, check=True).stdout
+    return [str(int(window, 16)) for window in answer.split("#", 1)[1].split(",")]
 
 
 class SetupTest(DesktopTestCase):
@@ -147,6 +155,27 @@ class SetupTest(DesktopTestCase):
         self.window.click("Stop")
         self.quit()
         self.assertEqual(self.saved().get("ports", "com2"), line.device)
+
+    def test_a_floating_bar_comes_back_above_the_window_and_usable(self):
+        window = self.start("--com2", self.lines[1].device)
+        # A double click on the Com Port bar's grip, beside the Toolbar's last button.
+        xdotool("mousemove", "--window", window.id, "258", "18", "click", "--repeat", "2",
+                "--delay", "80", "1")
+        wait_for(lambda: xdotool("search", "--onlyvisible", "--name", "^ToolWindowCom$"), 10,
+                 "the Com Port bar floating")
+        self.quit()
+
+        window = self.start()
+        bar = wait_for(lambda: xdotool("search", "--onlyvisible", "--name", "^ToolWindowCom$"),
+                       10, "the Com Port bar floating again")[0]
+        for moment in ("after the start", "after a click on the window"):
+            order = stacking()
+            self.assertLess(order.index(window.id), order.index(bar), moment)
+            window.click_at(150, 126)  # the status bar
+        # Its "Com 2", below the caption and "Com Port", takes the click.
+        xdotool("mousemove", "--window", bar, "85", "45", "click", "1")
+        self.quit()
+        self.assertEqual(self.saved().get("General", "port"), "1")
 
     def test_a_damaged_settings_file_is_ignored_entry_by_entry(self):
         os.makedirs(os.path.dirname(self.settings_file))

@@ -8,7 +8,8 @@
 namespace kelvara::test {
 
 // The rows of the one journal file in `folder`, each as its outcome followed by its
-// values; fields hold no comma or quote in these tests.
+// values (the value columns up to the last one filled; not the channels); fields hold no
+// comma or quote in these tests.
 inline QStringList journalRows(const QTemporaryDir& folder) {
     const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*.csv")});
     if (files.size() != 1)
@@ -19,8 +20,12 @@ inline QStringList journalRows(const QTemporaryDir& folder) {
     QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
     rows.removeFirst(); // the header
     rows.removeAll(QString());
-    for (QString& row : rows)
-        row = row.section(u',', 4);
+    for (QString& row : rows) {
+        QStringList fields = row.split(u',').mid(4, 5); // Outcome, Value 1 to Value 4
+        while (fields.size() > 1 && fields.back().isEmpty())
+            fields.removeLast();
+        row = fields.join(u',');
+    }
     return rows;
 }
 

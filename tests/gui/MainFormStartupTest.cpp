@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -251,7 +252,7 @@ private slots:
         QCOMPARE(form_->Toolbar971->geometry(), QRect(402, 0, 57, 36));
         QCOMPARE(form_->ToolWindow972->geometry(), QRect(0, 36, 337, 40));
         QCOMPARE(form_->ToolWindow973->geometry(), QRect(337, 36, 161, 40));
-        QCOMPARE(form_->ToolWindowSet->geometry(), QRect(0, 76, 463, 40));
+        QCOMPARE(form_->ToolWindowSet->geometry(), QRect(0, 76, 494, 40));
         QCOMPARE(form_->Memo1->geometry(), QRect(0, 116, 523, 1));
         QCOMPARE(form_->StatusBar->geometry(), QRect(0, 117, 523, 17));
     }
@@ -260,22 +261,53 @@ private slots:
         QCOMPARE(form_->RadioGroupComport->size(), QSize(135, 32));
         QCOMPARE(form_->RadioGroupColor->size(), QSize(324, 36));
         QCOMPARE(form_->KeySelect->size(), QSize(148, 36));
-        QCOMPARE(form_->ComboBoxBaudRate->parentWidget()->size(), QSize(450, 36));
+        QCOMPARE(form_->ComboBoxBaudRate->parentWidget()->size(), QSize(481, 36));
+        // Parity and Model are wider than placed by what "Space" and "Macbeth RD-1151PB"
+        // need in the window's font; the lists after them move right by as much.
         const QRect expected[] = {{0, 16, 73, 20},   {72, 16, 57, 20},   {128, 16, 57, 20},
-                                  {184, 16, 57, 20}, {240, 16, 120, 20}, {365, 15, 73, 20}};
+                                  {184, 16, 61, 20}, {244, 16, 147, 20}, {396, 15, 73, 20}};
         const QComboBox* lists[] = {form_->ComboBoxBaudRate, form_->ComboBoxDataBits,
                                     form_->ComboBoxStopBits, form_->ComboBoxParity,
                                     form_->ComboBoxModel,    form_->ComboBoxCrLf};
         for (int i = 0; i < 6; ++i)
             QCOMPARE(lists[i]->geometry(), expected[i]);
-        QCOMPARE(form_->Label6->pos(), QPoint(364, 1));
+        QCOMPARE(form_->Label5->pos(), QPoint(244, 0));
+        QCOMPARE(form_->Label6->pos(), QPoint(395, 1));
+    }
+
+    void closedListsShowTheirLongestEntryWhole_data() {
+        QTest::addColumn<QString>("list");
+        for (const char* name : {"ComboBoxBaudRate", "ComboBoxDataBits", "ComboBoxStopBits",
+                                 "ComboBoxParity", "ComboBoxModel", "ComboBoxCrLf"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    // The field of a closed list, in the window's font, has room for every entry
+    // ("Macbeth RD-115", "TC-6DS Reflection", "X-Rite 504 Single"), not its beginning.
+    void closedListsShowTheirLongestEntryWhole() {
+        QFETCH(QString, list);
+        QVERIFY(test::showExposed(*form_));
+        const auto* box = form_->findChild<QComboBox*>(list);
+        QVERIFY(box);
+        const QLineEdit* field = box->lineEdit();
+        const QMargins margins = field->textMargins();
+        // QLineEdit keeps 2 pixels on either side of its text.
+        const int room = field->contentsRect().width() - margins.left() - margins.right() - 4;
+        for (const QString& entry : itemsOf(box)) {
+            const int width = field->fontMetrics().horizontalAdvance(entry);
+            QVERIFY2(width <= room, qPrintable(QStringLiteral("\"%1\" needs %2 pixels, the field "
+                                                              "has %3")
+                                                   .arg(entry)
+                                                   .arg(width)
+                                                   .arg(room)));
+        }
     }
 
     void extraHeightGoesToTheLogAlone() {
         QVERIFY(test::showExposed(*form_));
         form_->resize(523, 334);
         QTRY_COMPARE(form_->Memo1->height(), 201);
-        QCOMPARE(form_->ToolWindowSet->geometry(), QRect(0, 76, 463, 40));
+        QCOMPARE(form_->ToolWindowSet->geometry(), QRect(0, 76, 494, 40));
         QCOMPARE(form_->StatusBar->geometry(), QRect(0, 317, 523, 17));
     }
 

@@ -1,8 +1,8 @@
 // The window's size, place and bars come back from the saved settings, saved as the
 // program saves them (after its window has closed) and restored before the window
 // shows: a bar floating where the operator left it, another docked at a side. Every bar
-// comes back usable: one the operator closed shows again, and one left floating on a
-// screen that is gone docks again.
+// comes back usable: one the operator closed shows again, one left floating on a
+// screen that is gone docks again, and floating ones show only after the main window.
 #include "app/OperatorSettings.h"
 #include "ShownWindow.h"
 #include "app/DockTitleBar.h"
@@ -44,6 +44,9 @@ private slots:
         }
         TMainForm form;
         restoreOperatorSettings(form, settings);
+        // A floating bar shown before the main window would be stacked under it.
+        for (DockingToolBar* bar : {form.ToolWindow971, form.ToolWindow972})
+            QVERIFY2(!bar->isVisible(), qPrintable(bar->objectName()));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTRY_COMPARE(form.size(), QSize(900, 400));
@@ -52,6 +55,9 @@ private slots:
             QVERIFY2(bar->isFloating(), qPrintable(bar->objectName()));
             QTRY_VERIFY2(bar->isVisible(), qPrintable(bar->objectName()));
             QTRY_VERIFY(bar->titleBar()->floatingLook());
+            // A tool window of the main window, which keeps it above.
+            QVERIFY(bar->windowFlags().testFlag(Qt::Tool));
+            QCOMPARE(bar->windowHandle()->transientParent(), form.windowHandle());
         }
         QTRY_COMPARE(form.ToolWindow971->geometry(), floatingPlace);
         // Left where no screen is: back where the operator can take hold of it.

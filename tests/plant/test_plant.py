@@ -15,7 +15,7 @@ import unittest
 from kelvara_session.broker import (Broker, Subscriber, free_port, make_authority,
                                     make_server_certificate)
 from kelvara_session.desktop import DesktopTestCase
-from kelvara_session.journal import read_journal
+from kelvara_session.journal import read_journal, values as journal_values
 from kelvara_session.processes import wait_for
 from kelvara_session.simulator import Simulator, model_names
 from kelvara_session.window import KelvaraWindow, xdotool
@@ -90,7 +90,7 @@ class Station:
             self.window.click("Reset")
             wait_for(lambda: "discarded" in self.outcomes(row[0]), 20,
                      "the reading to be discarded")
-        self.readings.append((row[0], row[3], row[5:]))
+        self.readings.append((row[0], row[3], journal_values(row)))
 
     def quit(self):
         status = self.window.quit()

@@ -17,6 +17,7 @@ Usage: PYTHONPATH=tools python3 -m kelvara_session.calc_cells PIPE COMMAND [ARG]
   type KEY...  presses and releases keys in the document in front through the office's
                own toolkit: a letter or digit, "Return", "Escape", "ctrl+1"
   close-front  closes the document in front without saving
+  documents    the number of documents open in the office
   close        closes every document without saving; the office keeps running
   quit         closes every document without saving, then ends the office
 
@@ -243,6 +244,9 @@ def main():
         return
     if command == "close":
         close_documents(desktop)
+        return
+    if command == "documents":
+        print(len(open_documents(desktop)))
         return
     if command == "new":
         in_front(desktop, on_main_thread(context, lambda: desktop.loadComponentFromURL(

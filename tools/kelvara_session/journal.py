@@ -11,3 +11,18 @@ def read_journal(folder):
         with open(os.path.join(folder, name), encoding="utf-8-sig", newline="") as file:
             rows += list(csv.reader(file))[1:]
     return rows
+
+
+def values(row):
+    """A row's values: its Value 1 to Value 4 up to the last one filled. (A file begun by
+    an earlier version has rows without the empty value columns and the Channels.)"""
+    found = row[5:9]
+    while len(found) > 1 and found[-1] == "":
+        found.pop()
+    return found
+
+
+def channels(row):
+    """What each of a row's values measures ("C M Y V" as ["C", "M", "Y", "V"]); [] for a
+    value of no channel, and for a row of a file begun by an earlier version."""
+    return row[9].split() if len(row) > 9 else []

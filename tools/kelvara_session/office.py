@@ -111,6 +111,10 @@ class Office:
     def cursor(self):
         return _calc_cells("cursor").strip()
 
+    def documents(self):
+        """How many documents the office has open."""
+        return int(_calc_cells("documents"))
+
     def editing(self):
         """Whether a cell of the spreadsheet in front is being edited."""
         return _calc_cells("editing").strip() == "editing"

@@ -103,6 +103,13 @@ class Session:
         self._serial = SerialNotes(window.process.stderr)
         return window
 
+    def start_again(self):
+        """Quits Kelvara and starts it again on the same settings, as the operator does;
+        the office it launched runs on. Returns Quit's exit status."""
+        status = self.window.quit()
+        self.window = self._start_window(self.window._environment)
+        return status
+
     def bytes_received(self):
         """How many bytes Kelvara has read from its serial port so far."""
         return self._serial.received

@@ -15,10 +15,11 @@ RADIOS = {
     "C M Y K": (265, 64),
     "Enter": (363, 64), "Tab": (430, 64),
 }
-# The settings row: its lists at (x, width), 20 high, 16 below the row's top.
+# The settings row; its first list's field is 20 high, 16 below the row's top. Each list is
+# as wide as its entries need in the window's font, so the lists after the first stand
+# where that font puts them: they are reached in their tab order, left to right.
 SETTINGS_ROW = (11, 79)
-LISTS = {"BaudRate": (0, 73), "DataBits": (72, 57), "StopBits": (128, 57), "Parity": (184, 57),
-         "Model": (240, 120), "CR+LF / CR": (365, 73)}
+LISTS = ["BaudRate", "DataBits", "StopBits", "Parity", "Model", "CR+LF / CR"]
 # The entries of the setting lists; the Model list's are given to KelvaraWindow.
 ENTRIES = {
     "BaudRate": ["300", "1200", "2400", "4800", "9600", "19200"],
@@ -111,12 +112,13 @@ class KelvaraWindow(ProgramWindow):
         self.click_at(*RADIOS[radio])
 
     def pick(self, list_name, entry):
-        """Opens a list's popup with its arrow and picks the entry with the keyboard, as an
-        operator does: Home, Down to the entry, Return."""
-        x, width = LISTS[list_name]
+        """Opens a list's popup and picks the entry with the keyboard, as an operator does: a
+        click into the first list, Tab to the list, Alt+Down, Home, Down to the entry,
+        Return."""
         position = self._entries[list_name].index(entry)
         before = set(self._visible_windows())
-        self.click_at(SETTINGS_ROW[0] + x + width - 8, SETTINGS_ROW[1] + 26)
+        self.click_at(SETTINGS_ROW[0] + 10, SETTINGS_ROW[1] + 26)
+        xdotool("key", "--clearmodifiers", *(["Tab"] * LISTS.index(list_name)), "alt+Down")
         wait_for(lambda: set(self._visible_windows()) - before, 5, list_name + " popup")
         xdotool("key", "--clearmodifiers", "Home", *(["Down"] * position), "Return")
         wait_for(lambda: not set(self._visible_windows()) - before, 5,
