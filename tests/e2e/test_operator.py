@@ -128,23 +128,23 @@ class OperatorTest(SessionTest):
         self.assertEqual(delivered[0], received[0], "both rows name the same reading")
         self.assertEqual(delivered[4:], ["delivered"] + received[5:])
 
-        # No spreadsheet to take the next one: its failure is journalled, and so is
-        # Reset giving it up.
+        # No spreadsheet to take the next one: it is journalled at once and waits, with no
+        # box, and Reset giving it up is journalled too.
         window = self.session.window
         self.session.office.close_front()
         try:
             self.session.instrument.measure()
-            box = wait_for(window.message_boxes, 15, "a message box")[0]
-            window.dismiss(box)
+            wait_for(lambda: len(self.session.journal()) == before + 3, 10, "its row")
+            time.sleep(1)
+            self.assertEqual(window.message_boxes(), [], "a reading waits without a box")
             window.click("Reset")
-            wait_for(lambda: len(self.session.journal()) == before + 5, 10, "three more rows")
+            wait_for(lambda: len(self.session.journal()) == before + 4, 10, "one more row")
         finally:
             self.session.office.new_spreadsheet()
-        received, failed, discarded = self.session.journal()[before + 2:]
+        received, discarded = self.session.journal()[before + 2:]
         self.assertEqual(received[4], "received")
-        self.assertNotIn(failed[4], ["received", "delivered", "discarded"])
         self.assertEqual(discarded[4], "discarded")
-        self.assertEqual({received[0], failed[0], discarded[0]}, {received[0]})
+        self.assertEqual(discarded[0], received[0])
 
     def test_a_journal_that_cannot_be_written_is_reported_once(self):
         change_instrument(self.session, "X-Rite Single")
