@@ -1,7 +1,7 @@
 #!/usr/bin/python3 -B
 """Readings on a desktop as operators have it, through the real window into Calc on the
 office interface that SAL_USE_VCLPLUGIN names: the operator busy in the office (a dialog
-open, a cell being edited), Kelvara clicked in the middle of readings, a second
+open, behind Kelvara too, a cell being edited), Kelvara clicked in the middle of readings, a second
 spreadsheet in front, another program in front, a burst of fifty readings and Tab as the
 line end with a four-value model. Every value must land in its cell, none lost, none
 doubled, and no key may reach another program."""
@@ -66,6 +66,24 @@ class DesktopTest(SessionTest):
             operator_types("Escape")
             wait_for(lambda: not dialog_shown(), 20, "the Format Cells dialog to close")
         self.assertRows(readings, 0, "A2", what="after the dialog")
+
+    def test_a_dialog_behind_kelvara_then_reset(self):
+        """The office asked, not the window in front: with Kelvara clicked over the dialog no
+        value is written, and after Reset the next reading writes over nothing."""
+        change_instrument(self.session, "Macbeth RD-918")
+        operator_types("ctrl+1")  # Format Cells
+        try:
+            wait_for(dialog_shown, 20, "the Format Cells dialog")
+            self.session.window.click_at(150, 126)  # the status bar: Kelvara comes in front
+            self.measure()
+            self.assertWaits("A1:A2")
+            self.session.window.click("Reset")
+        finally:
+            bring_to_front("^Format Cells$")
+            operator_types("Escape")
+            wait_for(lambda: not dialog_shown(), 20, "the Format Cells dialog to close")
+        self.assertWaits("A1:A2")
+        self.assertRows(self.measure(), 0, "A2", what="after Reset")
 
     def test_a_cell_being_edited(self):
         change_instrument(self.session, "X-Rite All")
