@@ -71,7 +71,8 @@ private slots:
     }
 
     // Reset gives up a reading whatever holds it. Where some of its values had landed,
-    // the status and the journal say which: the cursor stays after them.
+    // the status and the journal say which, and the status where the cursor is: on the
+    // last value's cell while its key waits behind the other document.
     void resetGivesUpAWaitingReadingAndSaysWhatLanded_data() {
         QTest::addColumn<bool>("afterFirstValue");
         QTest::addColumn<QString>("outcome");
@@ -80,7 +81,8 @@ private slots:
                                                         << "Port Open...";
         QTest::newRow("waiting behind another document")
             << true << "discarded after 1 of 4 values (1.11)"
-            << "Reading given up after 1 of 4 values (1.11): the cursor stays after them.";
+            << "Reading given up after 1 of 4 values (1.11): the cursor is still on the cell of "
+               "its last value.";
     }
     void resetGivesUpAWaitingReadingAndSaysWhatLanded() {
         QFETCH(bool, afterFirstValue);

@@ -77,11 +77,11 @@ private slots:
         QCOMPARE(form_->Log().Text(), std::string("Resetting...\r\n"));
 
         calls_.release();
-        QTRY_COMPARE_WITH_TIMEOUT(
-            form_->statusText(),
-            QStringLiteral(
-                "Reading given up after 1 of 1 value (1.45): the cursor stays after them."),
-            10000);
+        QTRY_COMPARE_WITH_TIMEOUT(form_->statusText(),
+                                  QStringLiteral("Reading given up after 1 of 1 value (1.45): the "
+                                                 "cursor is still on the cell of its "
+                                                 "last value."),
+                                  10000);
         QCOMPARE(cellValues(calls_), std::vector<std::string>{" 1.45"});
         QCOMPARE(countOf(calls_.list(), "key Return"), std::ptrdiff_t(0));
         QTRY_COMPARE_WITH_TIMEOUT(
