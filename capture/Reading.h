@@ -3,7 +3,6 @@
 #include "capture/ReadingDelivery.h"
 
 #include <chrono>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,17 +15,12 @@ struct ReadingStep {
     Kind kind = Value;
     std::string text; // Value: the cell's text; KeySequence: one move-code digit a key
     int moveCode = 0; // Key
-
-    bool operator==(const ReadingStep& other) const {
-        return kind == other.kind && text == other.text && moveCode == other.moveCode;
-    }
 };
 
 // A reading: one complete line of the instrument, cut once at the model's positions the
 // moment it was complete. Every output (the journal, the plant, the spreadsheet) takes
 // this value; none of them reads the log.
 struct Reading {
-    std::uint64_t number = 0; // counts the session's readings from 1: unique, in order
     // When it was complete; strictly later than the reading before it, so that it also
     // names the reading wherever the time is its id.
     std::chrono::system_clock::time_point time;

@@ -136,7 +136,6 @@ void Session::setSpreadsheet(bool on) {
 }
 
 void Session::excelButton(bool enabled) {
-    excelEnabled_ = enabled;
     reports_.excelButton(enabled);
     spreadsheet_->setLaunched(!enabled);
     showSpreadsheetWait();
@@ -150,13 +149,11 @@ void Session::showSpreadsheetWait() {
         std::to_string(waiting) + (waiting == 1 ? " reading" : " readings") + " waiting";
     const std::string held = ReadingHeldBy();
     std::string shown;
-    if (waiting == 0)
-        shown.clear();
-    else if (!spreadsheet_->launched())
+    if (waiting > 0 && !spreadsheet_->launched())
         shown = count + " for the spreadsheet: press Excel to launch it";
-    else if (!delivery_->WaitingFor().empty())
+    else if (waiting > 0 && !delivery_->WaitingFor().empty())
         shown = "Waiting: " + held + (waiting > 1 ? " (" + count + ")" : "");
-    else if (!delivery_->FailingWith().empty())
+    else if (waiting > 0 && !delivery_->FailingWith().empty())
         shown = "Stopped: " + held + " (tried again; Reset gives up the reading)";
     else if (spreadsheet_->full())
         shown = count + " for the spreadsheet";

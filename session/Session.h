@@ -10,7 +10,6 @@
 
 #include <array>
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -160,9 +159,7 @@ private:
     std::unique_ptr<SpreadsheetOutput> spreadsheet_;
     bool spreadsheetOn_ = true;
 
-    std::uint64_t readingsTaken_ = 0;
     std::chrono::system_clock::time_point lastReadingTime_;
-    bool excelEnabled_ = true;
     std::string shownWait_; // why readings wait, as last shown
     // What the operator has been told of once, until a reading is taken again.
     std::string toldOf_;

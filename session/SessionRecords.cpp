@@ -38,7 +38,6 @@ void Session::hand(std::vector<TakenLine> taken) {
 // id: two readings taken in one millisecond, or after the clock was set back, still get
 // times of their own.
 void Session::handReading(Reading& reading) {
-    reading.number = ++readingsTaken_;
     reading.time = std::max(clock_(), lastReadingTime_ + std::chrono::milliseconds(1));
     reading.time = std::chrono::time_point_cast<std::chrono::milliseconds>(reading.time);
     lastReadingTime_ = reading.time;
@@ -73,28 +72,39 @@ void Session::handReading(Reading& reading) {
 // told once, until a reading is taken again.
 void Session::lineNotTaken(const TakenLine& line) {
     const std::string& model = line.reading.model;
+    struct Told {
+        std::string why;     // the record's outcome
+        std::string cause;   // what makes two lines one cause for the operator
+        std::string status;  // said once
+        std::string failure; // shown once, where there is one
+    };
+    Told told;
     switch (line.kind) {
     case TakenLine::TooShort:
-        for (ReadingOutput* output : outputs())
-            output->lineNotTaken(line.reading, "skipped: too short for " + model);
-        tell("too short", "Skipped a line too short for " + model + ".", {});
-        return;
+        told = {"skipped: too short for " + model,
+                "too short",
+                "Skipped a line too short for " + model + ".",
+                {}};
+        break;
     case TakenLine::ModelChanged:
-        for (ReadingOutput* output : outputs())
-            output->lineNotTaken(line.reading, "skipped: the model changed while the line arrived");
-        tell("model changed", "Skipped a line: the model changed while it arrived.", {});
-        return;
+        told = {"skipped: the model changed while the line arrived",
+                "model changed",
+                "Skipped a line: the model changed while it arrived.",
+                {}};
+        break;
     case TakenLine::Unreadable:
-        for (ReadingOutput* output : outputs())
-            output->lineNotTaken(line.reading, "not delivered: " + line.failure);
-        tell("unreadable " + model, "Skipped a line that could not be read.",
-             "A line from the " + model + " could not be read, and was not delivered: \"" +
-                 line.reading.line + "\" (" + line.failure +
-                 "). The next line is a reading of its own.");
-        return;
+        told = {"not delivered: " + line.failure, "unreadable " + model,
+                "Skipped a line that could not be read.",
+                "A line from the " + model + " could not be read, and was not delivered: \"" +
+                    line.reading.line + "\" (" + line.failure +
+                    "). The next line is a reading of its own."};
+        break;
     case TakenLine::Taken:
         return;
     }
+    for (ReadingOutput* output : outputs())
+        output->lineNotTaken(line.reading, told.why);
+    tell(told.cause, told.status, told.failure);
 }
 
 // Tells the operator of a cause once, until a reading is taken again.
