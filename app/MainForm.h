@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/QtMainThreadHost.h"
-#include "app/ReadingJournal.h"
 #include "app/SerialPortList.h"
 #include "session/Session.h"
 
@@ -25,6 +24,7 @@ struct InstrumentModel;
 class LogView;
 class PlantPublishing;
 class RadioGroup;
+class ReadingJournal;
 
 // The program's one window: toolbars and tool windows in a top dock of three rows,
 // the log between a left and a right dock, and the status bar. Controls carry their

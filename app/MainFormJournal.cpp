@@ -1,9 +1,9 @@
 // Where the session's readings go besides the spreadsheet: the journal, and the plant's
 // publisher.
 #include "app/ExceptionDisplay.h"
-#include "app/JournalWriter.h"
 #include "app/MainForm.h"
 #include "app/RecordedReadings.h"
+#include "journal/JournalWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,12 +20,12 @@ void TMainForm::setJournal(ReadingJournal* journal) {
         // it would hold that handler meanwhile.
         session_->setOutput(
             OutputSlot::Journal,
-            std::make_unique<JournalWriter>(*journal, [this](const QString& message) {
-                mainThread_.post([text = message.toStdString()] { showException(text); });
+            std::make_unique<JournalWriter>(*journal, [this](const std::string& message) {
+                mainThread_.post([message] { showException(message); });
             }));
     // A document opened from the journal's folder is one of its files: saving it would
     // write over the journal. Asked on the delivery's thread.
-    const QString folder = journal ? journal->folder() : QString();
+    const QString folder = journal ? QString::fromStdString(journal->folder()) : QString();
     session_->RefuseFiles([folder](const std::string& file) {
         const QString canonical = QDir(folder).canonicalPath();
         return !file.empty() && !canonical.isEmpty() &&

@@ -5,7 +5,7 @@
 #include "app/MessageBoxes.h"
 #include "app/PlantDialog.h"
 #include "app/RadioGroup.h"
-#include "app/ReadingJournal.h"
+#include "journal/ReadingJournal.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -129,17 +129,18 @@ void TMainForm::showPortOutcome(int port) {
 void TMainForm::showPictureMenu(const QPoint& where) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("PictureMenu"));
-    QAction* open = menu.addAction(QStringLiteral("Open Journal Folder"), this, [this] {
-        QDir().mkpath(journal_->folder());
+    const QString journalFolder = journal_ ? QString::fromStdString(journal_->folder()) : QString();
+    QAction* open = menu.addAction(QStringLiteral("Open Journal Folder"), this, [journalFolder] {
+        QDir().mkpath(journalFolder);
         // Without a file manager to open it, the operator is told where it is.
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(journal_->folder())))
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(journalFolder)))
             showMessageBox({QMessageBox::Information, QString::fromLatin1(kApplicationTitle),
                             QStringLiteral("The journal of readings is in %1")
-                                .arg(QDir::toNativeSeparators(journal_->folder()))});
+                                .arg(QDir::toNativeSeparators(journalFolder))});
     });
     open->setEnabled(journal_ != nullptr);
     if (journal_)
-        open->setToolTip(QDir::toNativeSeparators(journal_->folder()));
+        open->setToolTip(QDir::toNativeSeparators(journalFolder));
     QAction* plant = menu.addAction(QStringLiteral("Plant Publishing..."), this,
                                     [this] { editPlantPublishing(plant_, this); });
     plant->setEnabled(plant_ != nullptr);

@@ -1,13 +1,12 @@
 #include "app/PlantPublishing.h"
 
+#include "common/RecordTime.h"
 #include "plant/PlantMessages.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTimer>
 #include <QWidget>
@@ -55,11 +54,8 @@ bool readPassword(const QString& path, std::string& password, QString& error) {
 }
 
 PlantReading plantReading(const JournalReading& reading) {
-    const std::string id = isoTime(reading.completed).toStdString();
-    PlantReading plant{id, id, reading.model.toStdString(), reading.colour.toStdString(), {}};
-    for (const QString& value : reading.values)
-        plant.values.push_back(value.toStdString());
-    return plant;
+    const std::string id = isoTime(reading.completed);
+    return {id, id, reading.model, reading.colour, reading.values};
 }
 
 } // namespace
@@ -80,11 +76,6 @@ PlantPublishing::~PlantPublishing() {
 
 QString PlantPublishing::defaultStation() {
     return QSysInfo::machineHostName();
-}
-
-QString PlantPublishing::standardFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Kelvara");
 }
 
 void PlantPublishing::start(const PlantOptions& options, bool defaults) {
@@ -184,11 +175,10 @@ void PlantPublishing::readingReceived(const JournalReading& reading) {
         publisher_->readingReceived(plantReading(reading));
 }
 
-void PlantPublishing::readingEnded(const JournalReading& reading, const QString& outcome) {
+void PlantPublishing::readingEnded(const JournalReading& reading, const std::string& outcome) {
     if (publisher_)
-        publisher_->readingEnded({isoTime(reading.completed).toStdString(),
-                                  isoTime(QDateTime::currentDateTime()).toStdString(),
-                                  outcome.toStdString()});
+        publisher_->readingEnded(
+            {isoTime(reading.completed), isoTime(std::chrono::system_clock::now()), outcome});
 }
 
 } // namespace kelvara

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/PlantOptions.h"
-#include "app/ReadingJournal.h"
+#include "journal/JournalReading.h"
 #include "plant/PlantPublisher.h"
 
 #include <QObject>
@@ -48,12 +48,10 @@ public:
     void showStateOn(QWidget* widget);
 
     void readingReceived(const JournalReading& reading);
-    void readingEnded(const JournalReading& reading, const QString& outcome);
+    void readingEnded(const JournalReading& reading, const std::string& outcome);
 
     // The station's name when none is chosen: the computer's.
     static QString defaultStation();
-    // The program's data folder (~/.local/share/Kelvara, %LOCALAPPDATA%\\Kelvara).
-    static QString standardFolder();
 
 private:
     void restart();

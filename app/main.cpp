@@ -8,10 +8,11 @@
 #include "app/MainForm.h"
 #include "app/OperatorSettings.h"
 #include "app/PlantPublishing.h"
-#include "app/ReadingJournal.h"
 #include "delivery/ComApartment.h"
+#include "journal/ReadingJournal.h"
 
 #include <QSettings>
+#include <QStandardPaths>
 #include <QToolButton>
 
 #include <array>
@@ -63,11 +64,16 @@ int main(int argc, char** argv) {
     try {
         QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kelvara"),
                            QStringLiteral("Kelvara"));
-        kelvara::ReadingJournal journal(kelvara::ReadingJournal::standardFolder());
+        // The program's data folder (~/.local/share/Kelvara, %LOCALAPPDATA%\Kelvara), named
+        // here because the application's own name is the caption of its message boxes.
+        const QString dataFolder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            QStringLiteral("/Kelvara");
+        kelvara::ReadingJournal journal((dataFolder + QStringLiteral("/journal")).toStdString());
         // Plant publishing where the build has a client library to publish with.
         std::optional<kelvara::PlantPublishing> plant;
         if (kelvara::mqttClientBuilt()) {
-            plant.emplace(settings, kelvara::PlantPublishing::standardFolder());
+            plant.emplace(settings, dataFolder);
             plant->start(answer.options.plant, answer.options.defaults);
         } else if (answer.options.plant.any()) {
             kelvara::showException("This build of Kelvara cannot publish to a broker: it has "

@@ -2,7 +2,7 @@
 // before a reading moves on. Appends a reading's two rows (received, delivered) a
 // thousand times into a folder on the disk named on the command line (not a RAM disk:
 // the sync is the cost) and prints the time per row: median, 95th percentile, longest.
-#include "app/ReadingJournal.h"
+#include "journal/ReadingJournal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -21,12 +22,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_journal_append: cannot make a folder in %s\n", argv[1]);
         return 1;
     }
-    kelvara::ReadingJournal journal(folder.path());
-    const kelvara::JournalReading reading{QDateTime::currentDateTime(),
-                                          QStringLiteral("X-Rite All"),
-                                          QString(),
-                                          {QStringLiteral("1.45"), QStringLiteral("0.98"),
-                                           QStringLiteral("1.12"), QStringLiteral("1.60")}};
+    kelvara::ReadingJournal journal(folder.path().toStdString());
+    const kelvara::JournalReading reading{
+        std::chrono::system_clock::now(), "X-Rite All", "", {"1.45", "0.98", "1.12", "1.60"}};
     constexpr int kReadings = 1000;
     std::vector<double> rowMs;
     QElapsedTimer total, row;
@@ -36,7 +34,7 @@ int main(int argc, char** argv) {
         journal.recordReceived(reading);
         rowMs.push_back(row.nsecsElapsed() / 1e6);
         row.start();
-        journal.recordOutcome(reading, QStringLiteral("delivered"));
+        journal.recordOutcome(reading, "delivered");
         rowMs.push_back(row.nsecsElapsed() / 1e6);
     }
     const double seconds = total.nsecsElapsed() / 1e9;

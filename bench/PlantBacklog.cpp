@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <netinet/in.h>
@@ -85,20 +86,17 @@ int main(int argc, char** argv) {
     options.broker = QStringLiteral("mqtt://127.0.0.1:%1").arg(port);
     options.station = QStringLiteral("bench");
     plant.start(options, false);
-    const kelvara::JournalReading reading{QDateTime::currentDateTime(),
-                                          QStringLiteral("X-Rite All"),
-                                          QStringLiteral("Direct"),
-                                          {QStringLiteral("1.45"), QStringLiteral("0.98"),
-                                           QStringLiteral("1.12"), QStringLiteral("1.60")}};
+    const kelvara::JournalReading reading{
+        std::chrono::system_clock::now(), "X-Rite All", "Direct", {"1.45", "0.98", "1.12", "1.60"}};
     const long rssBefore = residentKilobytes();
     std::vector<double> perReadingUs;
     QElapsedTimer call;
     for (int i = 0; i < kReadings; ++i) {
         kelvara::JournalReading one = reading;
-        one.completed = reading.completed.addMSecs(i);
+        one.completed = reading.completed + std::chrono::milliseconds(i);
         call.start();
         plant.readingReceived(one);
-        plant.readingEnded(one, QStringLiteral("delivered"));
+        plant.readingEnded(one, "delivered");
         perReadingUs.push_back(call.nsecsElapsed() / 1e3);
     }
     std::sort(perReadingUs.begin(), perReadingUs.end());

@@ -3,7 +3,7 @@
 // (2 bytes), the topic and the payload. The acknowledged position: "KOA1", the position
 // (8 bytes) and the CRC-32 of those 12 bytes, written over itself.
 #include "plant/Outbox.h"
-#include "plant/DiskFile.h"
+#include "common/DiskFile.h"
 
 #include <array>
 #include <cerrno>
@@ -111,10 +111,6 @@ std::FILE* openOrMake(const std::filesystem::path& path) {
     return file;
 }
 
-std::string errnoText() {
-    return std::generic_category().message(errno);
-}
-
 } // namespace
 
 std::unique_ptr<Outbox> Outbox::open(const std::filesystem::path& folder, std::string& error) {
@@ -127,19 +123,19 @@ std::unique_ptr<Outbox> Outbox::open(const std::filesystem::path& folder, std::s
     std::FILE* messages = openOrMake(folder / "messages");
     if (!messages) {
         error = "the file " + (folder / "messages").u8string() + " cannot be opened (" +
-                errnoText() + ")";
+                diskError() + ")";
         return nullptr;
     }
     std::FILE* acknowledged = openOrMake(folder / "acknowledged");
     if (!acknowledged) {
         error = "the file " + (folder / "acknowledged").u8string() + " cannot be opened (" +
-                errnoText() + ")";
+                diskError() + ")";
         std::fclose(messages);
         return nullptr;
     }
     std::unique_ptr<Outbox> outbox(new Outbox(folder, messages, acknowledged));
     if (!outbox->scan()) {
-        error = "the file " + (folder / "messages").u8string() + " cannot be read (" + errnoText() +
+        error = "the file " + (folder / "messages").u8string() + " cannot be read (" + diskError() +
                 ")";
         return nullptr;
     }
@@ -190,7 +186,7 @@ bool Outbox::scan() {
         position = record.end;
     }
     if (position < size && !truncateDiskFile(messages_, position))
-        notes_.push_back(where() + ": the unreadable end cannot be cut off (" + errnoText() + ")");
+        notes_.push_back(where() + ": the unreadable end cannot be cut off (" + diskError() + ")");
     end_ = position;
     if (acknowledged > end_) {
         // The file was emptied and the program ended before the position was reset.
@@ -234,7 +230,7 @@ void Outbox::writeAcknowledged() {
     std::rewind(acknowledged_);
     if (std::fwrite(bytes.data(), 1, bytes.size(), acknowledged_) != bytes.size() ||
         !syncToDisk(acknowledged_)) {
-        notes_.push_back(where() + ": the acknowledged position cannot be written (" + errnoText() +
+        notes_.push_back(where() + ": the acknowledged position cannot be written (" + diskError() +
                          "): messages may be sent twice");
         return;
     }
@@ -252,7 +248,7 @@ bool Outbox::append(const OutboxMessage& message, std::string& error) {
     if (!seekDiskFile(messages_, end_) ||
         std::fwrite(record.data(), 1, record.size(), messages_) != record.size() ||
         !syncToDisk(messages_)) {
-        error = "the message cannot be written to " + where() + " (" + errnoText() + ")";
+        error = "the message cannot be written to " + where() + " (" + diskError() + ")";
         std::clearerr(messages_);
         return false;
     }
@@ -267,7 +263,7 @@ std::optional<Outbox::Taken> Outbox::take() {
         const Record record = readRecord(messages_, position, end_);
         if (record.kind == Record::Torn || record.kind == Record::Unreadable) {
             notes_.push_back(where() + ": the message at byte " + std::to_string(position) +
-                             " cannot be read (" + errnoText() + ")");
+                             " cannot be read (" + diskError() + ")");
             std::clearerr(messages_);
             return std::nullopt;
         }
@@ -309,7 +305,7 @@ void Outbox::moveAcknowledgedPosition() {
 // end between the two leaves a position past the end, which scan() takes as "all".
 void Outbox::empty() {
     if (std::fflush(messages_) != 0 || !truncateDiskFile(messages_, 0) || !syncToDisk(messages_)) {
-        notes_.push_back(where() + ": the file cannot be emptied (" + errnoText() + ")");
+        notes_.push_back(where() + ": the file cannot be emptied (" + diskError() + ")");
         return;
     }
     end_ = nextToGive_ = acknowledgedTo_ = 0;

@@ -7,8 +7,8 @@
 #include "MessageBoxRecorder.h"
 #include "RecordedForm.h"
 #include "app/MainForm.h"
-#include "app/ReadingJournal.h"
 #include "capture/InstrumentModels.h"
+#include "journal/ReadingJournal.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -72,7 +72,7 @@ class BadLineTest : public QObject {
 private slots:
     void init() {
         folder_ = std::make_unique<QTemporaryDir>();
-        journal_ = std::make_unique<ReadingJournal>(folder_->path());
+        journal_ = std::make_unique<ReadingJournal>(folder_->path().toStdString());
         form_ = test::makeRecordedForm(calls_);
         form_->setJournal(journal_.get());
     }

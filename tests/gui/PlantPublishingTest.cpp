@@ -9,6 +9,7 @@
 #include "MessageBoxRecorder.h"
 #include "RecordedForm.h"
 #include "capture/InstrumentModels.h"
+#include "journal/ReadingJournal.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -160,7 +161,7 @@ private slots:
         QFETCH(QString, outcome);
         QFETCH(int, journalRows);
         QTemporaryDir journalFolder;
-        ReadingJournal journal(journalFolder.path());
+        ReadingJournal journal(journalFolder.path().toStdString());
         QVERIFY(test::showRecordedForm(form_, calls_));
         form_->setJournal(&journal);
         form_->setPlantPublishing(plant_.get());

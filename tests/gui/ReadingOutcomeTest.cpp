@@ -9,9 +9,9 @@
 #include "RecordedForm.h"
 #include "RecordingBackends.h"
 #include "app/MainForm.h"
-#include "app/ReadingJournal.h"
 #include "capture/InstrumentModels.h"
 #include "delivery/WaitReason.h"
+#include "journal/ReadingJournal.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -47,7 +47,7 @@ private slots:
         // No box ever waits for an operator; the cases that expect one look at it.
         boxes_ = std::make_unique<MessageBoxRecorder>();
         folder_ = std::make_unique<QTemporaryDir>();
-        journal_ = std::make_unique<ReadingJournal>(folder_->path());
+        journal_ = std::make_unique<ReadingJournal>(folder_->path().toStdString());
         input_ = std::make_unique<RecordingInput>(calls_);
         TMainForm::DeliveryBackEnds backEnds{
             std::make_unique<RecordingServer>(calls_, input_.get(), nullptr, &document_),

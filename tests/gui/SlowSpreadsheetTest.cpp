@@ -8,7 +8,7 @@
 #include "RecordedForm.h"
 #include "RecordingBackends.h"
 #include "app/MainForm.h"
-#include "app/ReadingJournal.h"
+#include "journal/ReadingJournal.h"
 
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -31,7 +31,7 @@ class SlowSpreadsheetTest : public QObject {
 private slots:
     void init() {
         folder_ = std::make_unique<QTemporaryDir>();
-        journal_ = std::make_unique<ReadingJournal>(folder_->path());
+        journal_ = std::make_unique<ReadingJournal>(folder_->path().toStdString());
         QVERIFY(kelvara::test::showRecordedForm(form_, calls_));
         form_->setJournal(journal_.get());
         line_ = std::make_unique<InstrumentLine>();

@@ -352,16 +352,15 @@ class InstallerTest(unittest.TestCase):
 
 
 class WindowsLayerTest(unittest.TestCase):
-    """Parts of the window that need no window, on Windows: the journal of readings in
-    Windows files (one held open by another program, as Excel holds it), and the serial ports that the system lists (Wine lists the COM ports
-    of its prefix)."""
+    """Parts of the window that need no window, on Windows: the serial ports that the
+    system lists (Wine lists the COM ports of its prefix)."""
 
-    def test_the_journal_and_the_port_list_hold_on_windows(self):
+    def test_the_port_list_holds_on_windows(self):
         wine = WinePrefix(ARGUMENTS["prefix"]).create()
         # The program's DLLs, and Qt's test library beside Qt's own.
         folders = [os.path.dirname(ARGUMENTS["program"]), os.path.join(ARGUMENTS["qt"], "bin")]
         environment = wine.environment_finding(folders)
-        for test in ("ReadingJournalTest", "JournalLockTest", "SerialPortListTest"):
+        for test in ("SerialPortListTest",):
             with self.subTest(test=test), tempfile.TemporaryDirectory() as folder:
                 # The report goes to a file: Wine passes no console output through a pipe.
                 report = os.path.join(folder, "report.txt")

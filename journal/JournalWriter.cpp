@@ -1,6 +1,4 @@
-#include "app/JournalWriter.h"
-
-#include "app/RecordedReadings.h"
+#include "journal/JournalWriter.h"
 
 #include <chrono>
 
@@ -14,10 +12,7 @@ constexpr std::chrono::seconds kRetryKeptRows{1};
 } // namespace
 
 JournalWriter::JournalWriter(ReadingJournal& journal, FailureReport reportFailure)
-    : journal_(journal), folder_(journal.folder()), reportFailure_(std::move(reportFailure)),
-      thread_(QThread::create([this] { run(); })) {
-    thread_->start();
-}
+    : journal_(journal), reportFailure_(std::move(reportFailure)), thread_([this] { run(); }) {}
 
 JournalWriter::~JournalWriter() {
     {
@@ -25,7 +20,7 @@ JournalWriter::~JournalWriter() {
         stopping_ = true;
         changed_.notify_all();
     }
-    thread_->wait();
+    thread_.join();
 }
 
 // A reading that goes to no cell has one row, its outcome's, which follows at once.
@@ -55,8 +50,9 @@ void JournalWriter::lineNotTaken(const Reading& line, const std::string& why) {
 }
 
 void JournalWriter::outcome(const Reading& reading, const std::string& outcome) {
-    post([row = journalReading(reading), text = QString::fromStdString(outcome)](
-             ReadingJournal& journal) { journal.recordOutcome(row, text); });
+    post([row = journalReading(reading), outcome](ReadingJournal& journal) {
+        journal.recordOutcome(row, outcome);
+    });
 }
 
 void JournalWriter::post(Job job) {

@@ -1,27 +1,15 @@
 #pragma once
 
-#include <QDateTime>
-#include <QString>
-#include <QStringList>
+#include "journal/JournalReading.h"
 
-#include <QByteArray>
-
+#include <chrono>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace kelvara {
-
-// One completed reading as the journal records it.
-struct JournalReading {
-    QDateTime completed; // when the capture handed it to the delivery
-    QString model;
-    QString colour;
-    QStringList values; // as delivered, in order
-    // What each value measures, in the order of the values ("C", "M", "Y", "V"); empty
-    // where they measure no channel that the line names.
-    QStringList channels = {};
-};
 
 // A journal of every reading, so that readings outlive a spreadsheet closed without
 // saving: one CSV file a day (RFC 4180, UTF-8) in its folder, a row when a reading is
@@ -42,14 +30,15 @@ struct JournalReading {
 // nine columns; the rows appended to it have the tenth all the same.
 class ReadingJournal {
 public:
-    using Clock = std::function<QDateTime()>;
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-    explicit ReadingJournal(QString folder, Clock clock = &QDateTime::currentDateTime);
+    // The folder in UTF-8.
+    explicit ReadingJournal(std::string folder, Clock clock = &std::chrono::system_clock::now);
 
-    const QString& folder() const { return folder_; }
+    const std::string& folder() const { return folder_; }
 
     void recordReceived(const JournalReading& reading);
-    void recordOutcome(const JournalReading& reading, const QString& outcome);
+    void recordOutcome(const JournalReading& reading, const std::string& outcome);
 
     // Tries again to write the rows kept back, at most once a second; false while some
     // are still kept.
@@ -58,34 +47,24 @@ public:
 
     // The first failure to write, as a message for the operator, once; then nothing
     // until a row has been written again.
-    std::optional<QString> takeFailureToReport();
-
-    // The folder of the user's data where the program keeps its journal.
-    static QString standardFolder();
+    std::optional<std::string> takeFailureToReport();
 
 private:
     struct Row {
-        QString path; // the file of its day
-        QByteArray bytes;
+        std::filesystem::path path; // the file of its day
+        std::string bytes;
     };
 
-    void append(const JournalReading& reading, const QString& outcome);
+    void append(const JournalReading& reading, const std::string& outcome);
     bool writeRow(const Row& row);
 
-    QString folder_;
+    const std::string folder_;
+    const std::filesystem::path folderPath_;
     Clock clock_;
     std::deque<Row> kept_;
-    QDateTime lastTry_;
-    std::optional<QString> failure_;
+    std::optional<std::chrono::system_clock::time_point> lastTry_;
+    std::optional<std::string> failure_;
     bool failureReported_ = false;
 };
-
-// Local time with its offset from UTC and milliseconds: 2026-12-15T18:30:05.123+01:00. A
-// reading's time in this form is its id, in the journal and wherever it is published.
-QString isoTime(const QDateTime& time);
-
-// RFC 4180 fields and rows, for the journal and its tests.
-QString csvField(const QString& text);
-QString csvRow(const QStringList& fields);
 
 } // namespace kelvara

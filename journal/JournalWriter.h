@@ -1,21 +1,21 @@
 #pragma once
 
-#include "app/ReadingJournal.h"
+#include "journal/ReadingJournal.h"
 #include "session/ReadingOutput.h"
-
-#include <QThread>
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 
 namespace kelvara {
 
 // Writes the journal's rows on a thread of its own, in the order they are given, so that
 // the window never waits for the disk. A row is on the disk (or kept by the journal,
-// while its file refuses it) once the wait that received() returns has ended, so a
+// while its file refuses it) once the wait that take() returns has ended, so a
 // reading's "received" row can go before its first value. Rows kept back are tried again
 // every second. An output of the session's readings. Every member is for one thread, the
 // window's.
@@ -23,7 +23,7 @@ class JournalWriter : public ReadingOutput {
 public:
     // Called on the writer's thread with the journal's message for the operator, once
     // per time it cannot write.
-    using FailureReport = std::function<void(const QString& message)>;
+    using FailureReport = std::function<void(const std::string& message)>;
 
     JournalWriter(ReadingJournal& journal, FailureReport reportFailure);
     // Writes every row given so far, then ends the thread.
@@ -36,8 +36,6 @@ public:
     void outcome(const Reading& reading, const std::string& outcome) override;
     void lineNotTaken(const Reading& line, const std::string& why) override;
 
-    const QString& folder() const { return folder_; }
-
 private:
     using Job = std::function<void(ReadingJournal&)>;
 
@@ -45,16 +43,12 @@ private:
     void run();
 
     ReadingJournal& journal_;
-    const QString folder_;
     FailureReport reportFailure_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Job> jobs_;
     bool stopping_ = false;
-    // A thread of Qt's own: the journal's files are Qt objects, and a thread that makes Qt
-    // objects without being Qt's is cleaned up by Qt on another thread once it ends, which
-    // at the program's end may be while the application object goes.
-    std::unique_ptr<QThread> thread_;
+    std::thread thread_;
 };
 
 } // namespace kelvara

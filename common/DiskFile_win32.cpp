@@ -1,7 +1,6 @@
-#include "plant/DiskFile.h"
+#include "common/DiskFile.h"
 
 #include <io.h>
-#include <string>
 
 namespace kelvara {
 
@@ -21,6 +20,11 @@ bool truncateDiskFile(std::FILE* file, std::uint64_t size) {
 // _commit is FlushFileBuffers on the file's handle.
 bool syncToDisk(std::FILE* file) {
     return std::fflush(file) == 0 && ::_commit(::_fileno(file)) == 0;
+}
+
+// NTFS keeps a new file's name with the file's own metadata.
+bool syncFolderToDisk(const std::filesystem::path&) {
+    return true;
 }
 
 } // namespace kelvara

@@ -1,5 +1,8 @@
-#include "plant/DiskFile.h"
+#include "common/DiskFile.h"
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -19,6 +22,17 @@ bool truncateDiskFile(std::FILE* file, std::uint64_t size) {
 
 bool syncToDisk(std::FILE* file) {
     return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
+
+bool syncFolderToDisk(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
 }
 
 } // namespace kelvara
