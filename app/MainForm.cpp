@@ -119,6 +119,11 @@ void TMainForm::bindEvents() {
     connect(ToolbarButton971, &QToolButton::clicked, this, guarded([this] { About(); }));
     connect(RadioGroupComport, &RadioGroup::clicked, this, guarded([this] { ComChange(); }));
     connect(RadioGroupColor, &RadioGroup::clicked, this, guarded([this] { ColorSelect(); }));
+    // The delivery chooses each line end's key as it sends it, from the choice of the
+    // moment, however it was made (a click, a key, the settings restored).
+    session_->SetEnterKeyChoice(KeySelect->itemIndex());
+    connect(KeySelect, &RadioGroup::selected, this,
+            [this](int choice) { session_->SetEnterKeyChoice(choice); });
     connect(Timer, &QTimer::timeout, this, guarded([this] { Timing(); }));
     // Not guarded: the serial component carries a failure of its handler back to the
     // receive thread, which ends and reports it.
@@ -155,7 +160,7 @@ int TMainForm::ModelIndex() const {
 }
 
 OperatorChoices TMainForm::choices() const {
-    return {ModelIndex(), RadioGroupColor->itemIndex(), KeySelect->itemIndex()};
+    return {ModelIndex(), RadioGroupColor->itemIndex()};
 }
 
 QString TMainForm::statusText() const {

@@ -23,6 +23,10 @@ RadioGroup::RadioGroup(const QString& name, const QString& caption, const QStrin
     for (int column = 0; column < columns; ++column)
         grid->setColumnStretch(column, 1);
     connect(buttons_, &QButtonGroup::idClicked, this, &RadioGroup::clicked);
+    connect(buttons_, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked)
+            emit selected(index);
+    });
 }
 
 int RadioGroup::itemIndex() const {

@@ -25,6 +25,8 @@ public:
 
 signals:
     void clicked(int index);
+    // Any change of the selection, by the operator or by the program.
+    void selected(int index);
 
 private:
     QButtonGroup* buttons_;

@@ -49,6 +49,10 @@ void Session::makeDelivery(MainThreadHost& host, DeliveryBackEnds backEnds) {
         std::move(reports), [&host](std::function<void()> work) { host.post(std::move(work)); });
 }
 
+void Session::SetEnterKeyChoice(int choice) {
+    delivery_->SetEnterKeyChoice(choice);
+}
+
 void Session::RefuseFiles(std::function<bool(const std::string& file)> refused) {
     delivery_->RefuseFiles(std::move(refused));
 }
@@ -56,7 +60,6 @@ void Session::RefuseFiles(std::function<bool(const std::string& file)> refused) 
 // OnPacketReceived of the port: one received block into the log, and every reading it
 // completes to the outputs.
 void Session::PacketReceived(const std::string& buffer, const OperatorChoices& choices) {
-    delivery_->SetEnterKeyChoice(choices.enterKey);
     hand(capture_.PacketReceived(buffer, choices.modelIndex, choices.colourIndex));
     reports_.captureChanged();
 }
@@ -70,7 +73,6 @@ void Session::ReceiveFailed(const std::string& message) {
 }
 
 bool Session::Timing(const OperatorChoices& choices) {
-    delivery_->SetEnterKeyChoice(choices.enterKey);
     std::vector<TakenLine> taken = capture_.Timing(choices.modelIndex, choices.colourIndex);
     if (taken.empty())
         return false;

@@ -22,7 +22,6 @@ namespace kelvara {
 struct OperatorChoices {
     int modelIndex = -1;  // the model's position in the model table; -1 for none
     int colourIndex = -1; // -1 for none
-    int enterKey = 0;     // 0 Enter, 1 Tab
 };
 
 // What the session tells the window. Every member is called on the window's thread;
@@ -89,6 +88,9 @@ public:
     // are given up ("discarded").
     void setSpreadsheet(bool on);
     bool spreadsheetOn() const { return spreadsheetOn_; }
+    // The Enter Key choice (0 Enter, 1 Tab) from now on: each line end's key is chosen
+    // when that key is sent, so a change made while a reading waits applies to it.
+    void SetEnterKeyChoice(int choice);
     // Files no reading may go into; asked on the delivery's thread.
     void RefuseFiles(std::function<bool(const std::string& file)> refused);
 

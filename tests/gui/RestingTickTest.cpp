@@ -5,7 +5,10 @@
 #include "RecordedForm.h"
 #include "RecordingBackends.h"
 #include "app/MainForm.h"
+#include "app/RadioGroup.h"
+#include "capture/ReadingCodes.h"
 
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -66,6 +69,21 @@ private slots:
         calls_.release();
         QTRY_COMPARE_WITH_TIMEOUT(countOf(calls_.list(), "beep"), std::ptrdiff_t(2), 10000);
         QCOMPARE(cellValues(calls_), (std::vector<std::string>{" 1.45", " 1.50"}));
+    }
+
+    // The Enter Key choice made while a reading waits for the spreadsheet decides its line
+    // end, though no tick and no byte comes between the choice and the key.
+    void theEnterKeyChoiceOfTheMomentEndsTheLine() {
+        calls_.holdAt(kFirstValue);
+        line_->send(QByteArray("D   1.45\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(calls_.isHolding(), 10000);
+        restForAnHour();
+
+        QTest::mouseClick(form_->KeySelect->button(kLineEndTab), Qt::LeftButton);
+        calls_.release();
+        QTRY_COMPARE_WITH_TIMEOUT(countOf(calls_.list(), "beep"), std::ptrdiff_t(1), 10000);
+        QCOMPARE(countOf(calls_.list(), "key Tab"), std::ptrdiff_t(1));
+        QCOMPARE(countOf(calls_.list(), "key Return"), std::ptrdiff_t(0));
     }
 
 private:

@@ -54,7 +54,7 @@ TEST(SessionLineTest, AFullSpreadsheetQueueLeavesTheBytesInThePort) {
                     reports);
     session.setOutput(OutputSlot::Journal, std::make_unique<CountingOutput>(taken));
     session.Port().OnPacketReceived = [&](TComThread*, std::string& block) {
-        session.PacketReceived(block, {kXRiteSingle, kColorDirect, 0});
+        session.PacketReceived(block, {kXRiteSingle, kColorDirect});
     };
     ASSERT_TRUE(session.Start(1, line.path()));
 

@@ -99,7 +99,7 @@ public:
     }
 
     void receive(const std::string& block) {
-        session->PacketReceived(block, {kXRiteSingle, kColorDirect, 0});
+        session->PacketReceived(block, {kXRiteSingle, kColorDirect});
     }
     // Three readings, "D1.00" to "D3.00", in one block.
     void receiveThree() { receive("D1.00\rD2.00\rD3.00\r"); }
@@ -305,8 +305,8 @@ TEST_F(SessionTest, LinesThatAreNoReadingAreRecordedAndToldOnce) {
                          "status: Skipped a line too short for X-Rite Single."),
               1);
 
-    session->PacketReceived(std::string("\x01\xff\x02\x03", 4), {kTc6dsDensity, kColorDirect, 0});
-    session->PacketReceived(std::string("\x04\x05", 2), {kTc6dsDensity, kColorDirect, 0});
+    session->PacketReceived(std::string("\x01\xff\x02\x03", 4), {kTc6dsDensity, kColorDirect});
+    session->PacketReceived(std::string("\x04\x05", 2), {kTc6dsDensity, kColorDirect});
     EXPECT_TRUE(
         logged("journal not delivered: '21-1' is not a valid floating point value 1-12345"));
     ASSERT_EQ(reported.back().rfind("failure: A line from the TC-6DS Density could not be read", 0),
@@ -333,7 +333,7 @@ TEST_F(SessionTest, AnEventsStatusLastsUntilTheNextReading) {
          "status: 3 readings given up."},
         {"a model without positions",
          [](SessionTest& t) {
-             t.session->PacketReceived("D 1.45\r\n", {kMacbethRd914, kColorDirect, 0});
+             t.session->PacketReceived("D 1.45\r\n", {kMacbethRd914, kColorDirect});
          },
          "status: Macbeth RD-914: readings go to the journal, not to the spreadsheet."},
     };
