@@ -2,6 +2,7 @@
 #include "app/CommandLinePlatform.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QTextStream>
 
 namespace kelvara {
@@ -15,9 +16,24 @@ const char kDescription[] =
     "active cell of the spreadsheet. Qt's own options, such as -platform NAME,\n"
     "-display DISPLAY and -style NAME, are accepted too.";
 
+// The help, the version or an error line: to the error output where `error`, and where
+// the program has no console (a Windows program started from its icon), in a box too.
+void tell(const QString& text, bool error = true) {
+    QTextStream(error ? stderr : stdout) << text;
+    showWithoutConsole(text, error);
+}
+
+QString logHelp(const QString& logFile) {
+    return QStringLiteral(
+               "\nThe diagnostic log (warnings; with --verbose, the way of each reading) "
+               "is written to\n  %1\nand kept to three older files of 2 MB.\n")
+        .arg(QDir::toNativeSeparators(logFile));
+}
+
 } // namespace
 
-CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDisplay) {
+CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDisplay,
+                                    const QString& logFile) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
     // Not addHelpOption(): its --help-all would promise a list of Qt's options that only
@@ -39,8 +55,8 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
     const QCommandLineOption verbose(
         QStringLiteral("verbose"),
         QStringLiteral("Logs the line, each completed reading, each call to the spreadsheet "
-                       "and each key to standard error (QT_LOGGING_RULES=\"kelvara.*=true\" "
-                       "does the same)."));
+                       "and each key to standard error and the diagnostic log "
+                       "(QT_LOGGING_RULES=\"kelvara.*=true\" does the same)."));
     const QCommandLineOption spreadsheet(
         QStringLiteral("spreadsheet"),
         QStringLiteral("on: readings go to the spreadsheet too (the default); off: to the "
@@ -49,39 +65,38 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
     parser.addOptions({com1, com2, defaults, verbose, spreadsheet});
     parser.addOptions(plantCommandLineOptions());
     if (!parser.parse(arguments)) {
-        QTextStream(stderr) << kProgram << ": " << parser.errorText()
-                            << " (kelvara --help lists the options)\n";
+        tell(QStringLiteral("%1: %2 (kelvara --help lists the options)\n")
+                 .arg(kProgram, parser.errorText()));
         return {1, {}};
     }
     if (!parser.positionalArguments().isEmpty()) {
-        QTextStream(stderr) << kProgram << ": unexpected argument '"
-                            << parser.positionalArguments().constFirst()
-                            << "' (kelvara --help lists the options)\n";
+        tell(QStringLiteral("%1: unexpected argument '%2' (kelvara --help lists the options)\n")
+                 .arg(kProgram, parser.positionalArguments().constFirst()));
         return {1, {}};
     }
     if (parser.isSet(help)) {
-        QTextStream(stdout) << parser.helpText() << environmentHelp();
+        tell(parser.helpText() + QString::fromLatin1(environmentHelp()) + logHelp(logFile), false);
         return {0, {}};
     }
     if (parser.isSet(version)) {
-        QTextStream(stdout) << kProgram << ' ' << KELVARA_VERSION << '\n';
+        tell(QStringLiteral("%1 %2\n").arg(kProgram, KELVARA_VERSION), false);
         return {0, {}};
     }
     if (withoutDisplay) {
-        QTextStream(stderr) << kProgram
-                            << ": no display to open the window on (DISPLAY is not set)\n";
+        tell(QStringLiteral("%1: no display to open the window on (DISPLAY is not set)\n")
+                 .arg(kProgram));
         return {1, {}};
     }
     CommandLineAnswer answer;
     if (const auto error = readPlantOptions(parser, answer.options.plant)) {
-        QTextStream(stderr) << kProgram << ": " << *error << '\n';
+        tell(QStringLiteral("%1: %2\n").arg(kProgram, *error));
         return {1, {}};
     }
     if (parser.isSet(spreadsheet)) {
         const QString choice = parser.value(spreadsheet);
         if (choice != QLatin1String("on") && choice != QLatin1String("off")) {
-            QTextStream(stderr) << kProgram << ": --spreadsheet takes on or off, not '" << choice
-                                << "'\n";
+            tell(QStringLiteral("%1: --spreadsheet takes on or off, not '%2'\n")
+                     .arg(kProgram, choice));
             return {1, {}};
         }
         answer.options.spreadsheet = choice == QLatin1String("on");

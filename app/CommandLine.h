@@ -33,7 +33,8 @@ struct CommandLineAnswer {
 // (-platform, -display, -style...) out of it: prints the help or the version text, or a
 // one-line error for an option the program does not know, or for a window that has no
 // display to open on; these end the program. Otherwise, the options the window starts
-// with.
-CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDisplay);
+// with. The help names `logFile`, where the diagnostic log goes.
+CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDisplay,
+                                    const QString& logFile);
 
 } // namespace kelvara

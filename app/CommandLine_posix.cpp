@@ -20,6 +20,9 @@ bool hasDisplay() {
 
 } // namespace
 
+// A terminal or the journal of a service shows what the program prints.
+void showWithoutConsole(const QString&, bool) {}
+
 const char* environmentHelp() {
     return "\nEnvironment:\n"
            "  KELVARA_COM1            device behind \"Com 1\" (default /dev/ttyS0), over the\n"

@@ -1,6 +1,13 @@
 #include "app/DiagnosticLog.h"
 
 #include "common/Diagnostics.h"
+#include "common/RecordTime.h"
+#include "common/RotatingLogFile.h"
+
+#include <QDir>
+
+#include <chrono>
+#include <filesystem>
 
 namespace kelvara {
 
@@ -25,9 +32,44 @@ const QLoggingCategory& categoryOf(DiagnosticChannel channel) {
     return keysLog();
 }
 
+// Never destroyed: Qt may log while the program's statics go, and each line is on its way
+// to the disk as it is written.
+RotatingLogFile* logFile = nullptr;
+QtMessageHandler consoleHandler = nullptr;
+
+const char* levelName(QtMsgType type) {
+    switch (type) {
+    case QtDebugMsg:
+        return "debug";
+    case QtInfoMsg:
+        return "info";
+    case QtWarningMsg:
+        return "warning";
+    case QtCriticalMsg:
+        return "critical";
+    case QtFatalMsg:
+        break;
+    }
+    return "fatal";
+}
+
+// Into the file first: a fatal message ends the program in the console's handler.
+void logMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    logFile->write(isoTime(std::chrono::system_clock::now()) + ' ' +
+                   (context.category ? context.category : "default") + ' ' + levelName(type) +
+                   ": " + message.toStdString());
+    consoleHandler(type, context, message);
+}
+
 } // namespace
 
-void installDiagnosticLog(bool verbose) {
+QString diagnosticLogFile(const QString& folder) {
+    return QDir(folder).filePath(QStringLiteral("kelvara.log"));
+}
+
+void installDiagnosticLog(bool verbose, const QString& folder) {
+    logFile = new RotatingLogFile(std::filesystem::u8path(folder.toStdString()));
+    consoleHandler = qInstallMessageHandler(logMessage);
     if (verbose)
         QLoggingCategory::setFilterRules(QStringLiteral("kelvara.*.debug=true"));
     Diagnostics::install(

@@ -15,7 +15,13 @@ Q_DECLARE_LOGGING_CATEGORY(deliveryLog)
 Q_DECLARE_LOGGING_CATEGORY(keysLog)
 
 // Sends what the layers below the window note to these categories; with `verbose`, all
-// four are on (QT_LOGGING_RULES still has the last word).
-void installDiagnosticLog(bool verbose);
+// four are on (QT_LOGGING_RULES still has the last word). Every message the program logs
+// (these categories as they are on, kelvara.plant, Qt's own warnings) also goes to
+// kelvara.log in `folder`, which rotates (RotatingLogFile), so that it can be read where
+// no console shows the error output, as on Windows.
+void installDiagnosticLog(bool verbose, const QString& folder);
+
+// The file the log goes to in a folder, for the help and the picture's menu.
+QString diagnosticLogFile(const QString& folder);
 
 } // namespace kelvara

@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QLabel;
+class QMenu;
 class QStatusBar;
 class QTimer;
 class QToolButton;
@@ -141,6 +142,8 @@ public:
     // none by default. Not owned; it must outlive the window. No reading goes into a
     // document opened from the journal's folder.
     void setJournal(ReadingJournal* journal);
+    // The diagnostic log's folder, which the picture's menu opens.
+    void setLogFolder(const QString& folder) { logFolder_ = folder; }
     // Whether readings go to the spreadsheet too, as they do by default; off, they go to
     // the journal and the plant only, and none waits for a spreadsheet.
     void setSpreadsheetOn(bool on);
@@ -181,6 +184,8 @@ private:
     void showPortOutcome(int port);
     void askForOtherDevice(int port);
     void showPictureMenu(const QPoint& where);
+    void addOpenFolder(QMenu& menu, const QString& text, const QString& folder,
+                       const QString& whereItIs);
     bool askToGiveUpReadings();
 
     // What the status bar said before it told the operator why a reading waits.
@@ -189,6 +194,7 @@ private:
     SerialPortLister serialPorts_ = systemSerialPorts;
     // For the picture's menu: the journal's folder and the plant's dialog.
     ReadingJournal* journal_ = nullptr;
+    QString logFolder_;
     PlantPublishing* plant_ = nullptr;
 };
 

@@ -126,21 +126,29 @@ void TMainForm::showPortOutcome(int port) {
             QStringLiteral("%1 (%2): %3").arg(portCaption(port), device, whyNotOpened(ComThread1)));
 }
 
+// An item that opens a folder of the program's in the file manager; none given, it is
+// disabled.
+void TMainForm::addOpenFolder(QMenu& menu, const QString& text, const QString& folder,
+                              const QString& whereItIs) {
+    QAction* open = menu.addAction(text, this, [folder, whereItIs] {
+        QDir().mkpath(folder);
+        // Without a file manager to open it, the operator is told where it is.
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+            showMessageBox({QMessageBox::Information, QString::fromLatin1(kApplicationTitle),
+                            whereItIs.arg(QDir::toNativeSeparators(folder))});
+    });
+    open->setEnabled(!folder.isEmpty());
+    open->setToolTip(QDir::toNativeSeparators(folder));
+}
+
 void TMainForm::showPictureMenu(const QPoint& where) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("PictureMenu"));
-    const QString journalFolder = journal_ ? QString::fromStdString(journal_->folder()) : QString();
-    QAction* open = menu.addAction(QStringLiteral("Open Journal Folder"), this, [journalFolder] {
-        QDir().mkpath(journalFolder);
-        // Without a file manager to open it, the operator is told where it is.
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(journalFolder)))
-            showMessageBox({QMessageBox::Information, QString::fromLatin1(kApplicationTitle),
-                            QStringLiteral("The journal of readings is in %1")
-                                .arg(QDir::toNativeSeparators(journalFolder))});
-    });
-    open->setEnabled(journal_ != nullptr);
-    if (journal_)
-        open->setToolTip(QDir::toNativeSeparators(journalFolder));
+    addOpenFolder(menu, QStringLiteral("Open Journal Folder"),
+                  journal_ ? QString::fromStdString(journal_->folder()) : QString(),
+                  QStringLiteral("The journal of readings is in %1"));
+    addOpenFolder(menu, QStringLiteral("Open Log Folder"), logFolder_,
+                  QStringLiteral("The diagnostic log is in %1"));
     QAction* plant = menu.addAction(QStringLiteral("Plant Publishing..."), this,
                                     [this] { editPlantPublishing(plant_, this); });
     plant->setEnabled(plant_ != nullptr);

@@ -55,20 +55,22 @@ int main(int argc, char** argv) {
     // themselves; an application display name would also change every window title.
     kelvara::KelvaraApplication::setApplicationName(
         QString::fromLatin1(kelvara::kApplicationTitle));
+    // The program's data folder (~/.local/share/Kelvara, %LOCALAPPDATA%\Kelvara), named
+    // here because the application's own name is the caption of its message boxes.
+    const QString dataFolder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+        QStringLiteral("/Kelvara");
+    const QString logFolder = dataFolder + QStringLiteral("/log");
     // Read once the application object has taken Qt's own options out of the arguments.
     const kelvara::CommandLineAnswer answer =
-        kelvara::answerCommandLine(kelvara::KelvaraApplication::arguments(), withoutDisplay);
+        kelvara::answerCommandLine(kelvara::KelvaraApplication::arguments(), withoutDisplay,
+                                   kelvara::diagnosticLogFile(logFolder));
     if (answer.exitCode)
         return *answer.exitCode;
-    kelvara::installDiagnosticLog(answer.options.verbose);
+    kelvara::installDiagnosticLog(answer.options.verbose, logFolder);
     try {
         QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kelvara"),
                            QStringLiteral("Kelvara"));
-        // The program's data folder (~/.local/share/Kelvara, %LOCALAPPDATA%\Kelvara), named
-        // here because the application's own name is the caption of its message boxes.
-        const QString dataFolder =
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-            QStringLiteral("/Kelvara");
         kelvara::ReadingJournal journal((dataFolder + QStringLiteral("/journal")).toStdString());
         // Plant publishing where the build has a client library to publish with.
         std::optional<kelvara::PlantPublishing> plant;
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
         }
         kelvara::TMainForm MainForm;
         MainForm.setJournal(&journal);
+        MainForm.setLogFolder(logFolder);
         if (plant) {
             MainForm.setPlantPublishing(&*plant);
             plant->showStateOn(MainForm.ToolbarButton971);

@@ -204,8 +204,11 @@ class SetupTest(DesktopTestCase):
         self.quit()
 
     def test_verbose_logs_the_way_of_a_reading_and_is_off_by_default(self):
+        """--verbose logs to the error output and to the log file, where a program without a
+        console is read; without it, neither has a line of the reading's way."""
         line = self.lines[0]
-        logs = []
+        log_file = os.path.join(self.folder, "data", "Kelvara", "log", "kelvara.log")
+        logs, files = [], []
         for verbose in (True, False):
             path = os.path.join(self.folder, "errors-%s.txt" % verbose)
             with open(path, "w") as errors:
@@ -222,6 +225,9 @@ class SetupTest(DesktopTestCase):
                 self.assertEqual(self.window.process.wait(20), 0)
             with open(path) as errors:
                 logs.append(errors.read())
+            with open(log_file) as file:
+                files.append(file.read())
+            os.remove(log_file)
         verbose, quiet = logs
         for expected in ("kelvara.serial: %s opened: 1200 baud, 8 data bits, no parity, "
                          "1 stop bit" % line.device,
@@ -231,7 +237,10 @@ class SetupTest(DesktopTestCase):
                          "spreadsheet: press Excel to launch it",
                          "kelvara.serial: %s closed" % line.device):
             self.assertIn(expected, verbose, "the log:\n" + verbose)
+            category, text = expected.split(": ", 1)
+            self.assertIn("%s debug: %s" % (category, text), files[0], "the file:\n" + files[0])
         self.assertNotIn("kelvara.", quiet)
+        self.assertNotIn("kelvara.serial", files[1])
 
 
 if __name__ == "__main__":

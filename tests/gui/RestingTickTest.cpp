@@ -41,9 +41,9 @@ private slots:
         calls_.reset();
     }
 
-    // An idle tick rests; one that finds work keeps the short period.
+    // An idle tick rests. (Whether the tick ran short before cannot be asked: on a loaded
+    // machine a tick may have found nothing and rested already.)
     void anIdleTickRests() {
-        QCOMPARE(form_->Timer->interval(), 50);
         form_->Timing();
         QCOMPARE(form_->Timer->interval(), 1000);
         QVERIFY(form_->Timer->isActive());

@@ -1,6 +1,6 @@
 // The journal beside a spreadsheet that has opened the day's file: Excel opens a CSV file
 // so that other programs may read it but not write it. No row may be lost meanwhile.
-#include "JournalFolder.h"
+#include "TestFolder.h"
 #include "journal/ReadingJournal.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +9,11 @@
 
 using namespace kelvara;
 using kelvara::test::contents;
-using kelvara::test::JournalFolder;
 using kelvara::test::rowsOf;
+using kelvara::test::TestFolder;
 using kelvara::test::timeAt;
 
-using JournalLockTest = JournalFolder;
+using JournalLockTest = TestFolder;
 
 TEST_F(JournalLockTest, RowsWaitWhileAnotherProgramHoldsTheFileAndAreWrittenAfter) {
     auto now = timeAt(15, 9, 0, 0, 0);

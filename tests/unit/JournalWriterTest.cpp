@@ -2,7 +2,7 @@
 // ends, every row goes in the order given, all are written before the writer has gone, and
 // a journal that cannot be written is reported once, from the writer's thread.
 #include "journal/JournalWriter.h"
-#include "JournalFolder.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 using namespace kelvara;
 using kelvara::test::contents;
-using kelvara::test::JournalFolder;
 using kelvara::test::rowsOf;
+using kelvara::test::TestFolder;
 
 namespace {
 
@@ -42,7 +42,7 @@ std::vector<std::string> outcomesAndValues(const std::string& text) {
     return kept;
 }
 
-using JournalWriterTest = JournalFolder;
+using JournalWriterTest = TestFolder;
 
 } // namespace
 

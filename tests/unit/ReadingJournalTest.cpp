@@ -1,7 +1,7 @@
 // The journal of readings: times as it writes them, its CSV fields, its rows in a file a
 // day, the channel of each value, and a journal that cannot be written, reported once.
 #include "journal/ReadingJournal.h"
-#include "JournalFolder.h"
+#include "TestFolder.h"
 #include "capture/DispatchReading.h"
 #include "capture/InstrumentModels.h"
 #include "capture/Reading.h"
@@ -16,8 +16,8 @@
 
 using namespace kelvara;
 using kelvara::test::contents;
-using kelvara::test::JournalFolder;
 using kelvara::test::rowsOf;
+using kelvara::test::TestFolder;
 using kelvara::test::timeAt;
 namespace fs = std::filesystem;
 
@@ -36,7 +36,7 @@ std::chrono::system_clock::time_point at(int day, int second = 0) {
 
 const JournalReading kReading{at(15), "X-Rite All", "Cyan", {"1.45", "-0.05"}};
 
-class ReadingJournalTest : public JournalFolder {};
+class ReadingJournalTest : public TestFolder {};
 
 } // namespace
 

@@ -56,9 +56,11 @@ VALUE_CALLS = [
 class WindowsProgramTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        # With --verbose, whose log a program without a console writes to its log file.
         cls.session = opened(WindowsSession(ARGUMENTS["program"], ARGUMENTS["simulator"],
                                             ARGUMENTS["server"], ARGUMENTS["prefix"],
-                                            {"LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8"}))
+                                            {"LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8"},
+                                            arguments=["--verbose"]))
 
     @classmethod
     def tearDownClass(cls):
@@ -93,6 +95,14 @@ class WindowsProgramTest(unittest.TestCase):
             pass  # the comparison below shows what is there
         outcomes = [row[4] for row in self.session.journal()[journalled:]]
         self.assertEqual(outcomes, expected)
+
+        # The way of each reading, in the log file, where the operator can read it.
+        log_file = self.session.wine.local_app_data("Kelvara", "log", "kelvara.log")
+        with open(log_file, encoding="utf-8") as file:
+            log = file.read()
+        for expected in ("kelvara.serial debug: COM1", "kelvara.capture debug: line ",
+                         "kelvara.delivery debug: ", "kelvara.keys debug: "):
+            self.assertIn(expected, log)
 
     def check_each_value_is_written_by_the_call_table(self, events):
         names = [event for _, event in events]
@@ -204,6 +214,39 @@ class WindowsProgramTest(unittest.TestCase):
             self.assertTrue(ok, "two readings along row %d; the sheet holds %s" % (row, cells))
         finally:
             window.choose("Enter")
+
+
+class CommandLineTest(unittest.TestCase):
+    """kelvara.exe started from its icon has no console: the help, the version and a
+    command-line error are shown in a box as well, whose text is read back here."""
+
+    def test_the_command_line_answers_in_a_box(self):
+        processes = Processes()
+        self.addCleanup(processes.end_all)
+        VirtualDesktop(processes).start()
+        wine = WinePrefix(ARGUMENTS["prefix"]).create()
+        environment = wine.environment_finding([os.path.dirname(ARGUMENTS["program"])])
+        reader = os.path.join(os.path.dirname(ARGUMENTS["server"]), "kelvara_test_box_text.exe")
+        # (arguments, exit status, texts of the box)
+        cases = [
+            (["--help"], 0, ["Displays this help.", "\\Kelvara\\log\\kelvara.log"]),
+            (["--version"], 0, ["kelvara "]),
+            (["--bogus"], 1, ["kelvara: Unknown option 'bogus'. (kelvara --help lists"]),
+        ]
+        for args, status, texts in cases:
+            with self.subTest(args=args), tempfile.TemporaryDirectory() as folder:
+                text_file = os.path.join(folder, "box.txt")
+                program = processes.start(["wine", ARGUMENTS["program"], *args], env=environment)
+                read = subprocess.run(["wine", reader, "Kelvara.exe", wine.windows_path(text_file)],
+                                      env=environment, stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                      timeout=120)
+                self.assertEqual(read.returncode, 0, "no box came")
+                with open(text_file, encoding="utf-8") as file:
+                    text = file.read()
+                for expected in texts:
+                    self.assertIn(expected, text)
+                self.assertEqual(program.wait(60), status)
 
 
 class PlantPublishingTest(unittest.TestCase):

@@ -45,12 +45,12 @@ inline std::vector<std::string> rowsOf(const std::string& text) {
 
 // A folder of its own for each test, in a zone one hour east of UTC without summer time,
 // so that the times written are the same on every machine.
-class JournalFolder : public ::testing::Test {
+class TestFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         useZone("CET-1");
         folder_ = std::filesystem::temp_directory_path() /
-                  ("kelvara-journal-" + std::to_string(std::random_device()()));
+                  ("kelvara-files-" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override {
