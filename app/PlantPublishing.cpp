@@ -54,8 +54,7 @@ bool readPassword(const QString& path, std::string& password, QString& error) {
 }
 
 PlantReading plantReading(const JournalReading& reading) {
-    const std::string id = isoTime(reading.completed);
-    return {id, id, reading.model, reading.colour, reading.values};
+    return {reading.id, isoTime(reading.completed), reading.model, reading.colour, reading.values};
 }
 
 } // namespace
@@ -177,8 +176,7 @@ void PlantPublishing::readingReceived(const JournalReading& reading) {
 
 void PlantPublishing::readingEnded(const JournalReading& reading, const std::string& outcome) {
     if (publisher_)
-        publisher_->readingEnded(
-            {isoTime(reading.completed), isoTime(std::chrono::system_clock::now()), outcome});
+        publisher_->readingEnded({reading.id, isoTime(std::chrono::system_clock::now()), outcome});
 }
 
 } // namespace kelvara

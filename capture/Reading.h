@@ -21,8 +21,9 @@ struct ReadingStep {
 // moment it was complete. Every output (the journal, the plant, the spreadsheet) takes
 // this value; none of them reads the log.
 struct Reading {
-    // When it was complete; strictly later than the reading before it, so that it also
-    // names the reading wherever the time is its id.
+    // Names it wherever it goes, never the same for two readings (a UUID of version 7).
+    std::string id;
+    // When it was complete, by the machine's clock.
     std::chrono::system_clock::time_point time;
     int modelIndex = -1;
     std::string model; // as the model list names it

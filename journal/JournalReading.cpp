@@ -26,7 +26,7 @@ std::string journalValue(const std::string& value) {
 } // namespace
 
 JournalReading journalReading(const Reading& reading) {
-    JournalReading row{reading.time, reading.model, reading.colour, {}};
+    JournalReading row{reading.time, reading.model, reading.colour, {}, {}, reading.id};
     for (const std::string& value : reading.values)
         row.values.push_back(journalValue(value));
     if (reading.values.empty())

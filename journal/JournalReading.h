@@ -17,6 +17,7 @@ struct JournalReading {
     // What each value measures, in the order of the values ("C", "M", "Y", "V"); empty
     // where they measure no channel that the line names.
     std::vector<std::string> channels = {};
+    std::string id = {}; // the reading's own, never repeated
 };
 
 // A reading of the session as the journal and the plant take it: its values without the

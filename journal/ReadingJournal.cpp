@@ -12,8 +12,9 @@ namespace kelvara {
 namespace {
 
 // Readers take the values from the sixth column on: new columns go after them.
-const std::vector<std::string> kHeader = {"Reading", "Time",    "Model",   "Colour",  "Outcome",
-                                          "Value 1", "Value 2", "Value 3", "Value 4", "Channels"};
+const std::vector<std::string> kHeader = {"Reading", "Time",     "Model",   "Colour",
+                                          "Outcome", "Value 1",  "Value 2", "Value 3",
+                                          "Value 4", "Channels", "Id"};
 constexpr std::size_t kValueColumns = 4;
 // A byte order mark, so that Excel reads the file as UTF-8.
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -58,6 +59,7 @@ void ReadingJournal::append(const JournalReading& reading, const std::string& ou
     for (std::size_t value = reading.values.size(); value < kValueColumns; ++value)
         fields.emplace_back();
     fields.push_back(joined(reading.channels));
+    fields.push_back(reading.id);
     kept_.push_back({folderPath_ / std::filesystem::u8path(isoDate(now) + ".csv"), csvRow(fields)});
     lastTry_.reset();
     writeKeptRows();

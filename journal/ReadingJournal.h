@@ -21,13 +21,14 @@ namespace kelvara {
 // spreadsheet that opened it, the disk is full) is kept, and written with the rows after
 // it, in order, as soon as the file takes them again.
 //
-// Columns: Reading (when the reading was complete: it joins a reading's rows), Time (of
-// the row), Model, Colour, Outcome ("received", "delivered", "discarded", "skipped: ...",
-// "not delivered: ..." or a failure's message), Value 1 to Value 4 (a reading's values
-// in order, the columns after its last value empty), then Channels: what each value
-// measures, in order ("C M Y V" for X-Rite All), empty for one value of no channel (the
-// whole line, a density). A day's file begun by an earlier version keeps its header of
-// nine columns; the rows appended to it have the tenth all the same.
+// Columns: Reading (when the reading was complete), Time (of the row), Model, Colour,
+// Outcome ("received", "delivered", "discarded", "skipped: ...", "not delivered: ..." or a
+// failure's message), Value 1 to Value 4 (a reading's values in order, the columns after
+// its last value empty), Channels (what each value measures, in order: "C M Y V" for
+// X-Rite All; empty for one value of no channel, the whole line or a density), then Id:
+// the reading's own, which joins its rows and is never repeated. A day's file begun by an
+// earlier version keeps its shorter header; the rows appended to it have every column all
+// the same.
 class ReadingJournal {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;

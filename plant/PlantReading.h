@@ -7,8 +7,8 @@ namespace kelvara {
 
 // A complete reading as the plant's broker receives it.
 struct PlantReading {
-    std::string id;   // the journal's Reading: when the reading was complete, ISO 8601
-    std::string time; // the same moment, as the time of the message
+    std::string id;   // the journal's Id: the reading's own, never repeated (a UUID)
+    std::string time; // the journal's Reading: when it was complete, ISO 8601 with offset
     std::string model;
     std::string colour;
     std::vector<std::string> values; // as journalled, with a decimal point

@@ -5,6 +5,7 @@
 #include "comthread/MainThreadHost.h"
 #include "delivery/Delivery.h"
 #include "delivery/DeliveryThread.h"
+#include "session/ReadingIds.h"
 #include "session/ReadingOutput.h"
 #include "session/SpreadsheetOutput.h"
 
@@ -161,7 +162,7 @@ private:
     std::unique_ptr<SpreadsheetOutput> spreadsheet_;
     bool spreadsheetOn_ = true;
 
-    std::chrono::system_clock::time_point lastReadingTime_;
+    ReadingIds ids_;
     std::string shownWait_; // why readings wait, as last shown
     // What the operator has been told of once, until a reading is taken again.
     std::string toldOf_;

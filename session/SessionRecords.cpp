@@ -23,8 +23,11 @@ std::vector<ReadingOutput*> Session::outputs() const {
     return present;
 }
 
+// Every line taken, a reading or not, is named and timed for its records.
 void Session::hand(std::vector<TakenLine> taken) {
     for (TakenLine& line : taken) {
+        line.reading.time = std::chrono::time_point_cast<std::chrono::milliseconds>(clock_());
+        line.reading.id = ids_.next(line.reading.time);
         if (line.kind == TakenLine::Taken)
             handReading(line.reading);
         else
@@ -34,13 +37,8 @@ void Session::hand(std::vector<TakenLine> taken) {
     showSpreadsheetWait();
 }
 
-// Each output gets the reading, and the wait of those before it. A reading's time is its
-// id: two readings taken in one millisecond, or after the clock was set back, still get
-// times of their own.
+// Each output gets the reading, and the wait of those before it.
 void Session::handReading(Reading& reading) {
-    reading.time = std::max(clock_(), lastReadingTime_ + std::chrono::milliseconds(1));
-    reading.time = std::chrono::time_point_cast<std::chrono::milliseconds>(reading.time);
-    lastReadingTime_ = reading.time;
     ReadingOutput::Kept earlier;
     for (ReadingOutput* output : outputs()) {
         ReadingOutput::Kept kept = output->take(reading, earlier);

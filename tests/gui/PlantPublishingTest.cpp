@@ -56,7 +56,7 @@ PlantPublishing::PublisherFactory recordingFactory(Published& log) {
     };
 }
 
-// The Reading column of the journal's rows.
+// The Reading and Id columns (the first and the last) of the journal's rows.
 QStringList journalIds(const QTemporaryDir& folder) {
     QStringList ids;
     for (const QString& name : QDir(folder.path()).entryList({QStringLiteral("*.csv")})) {
@@ -66,7 +66,7 @@ QStringList journalIds(const QTemporaryDir& folder) {
         const QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
         for (const QString& row : rows.mid(1))
             if (!row.isEmpty())
-                ids << row.section(u',', 0, 0);
+                ids << row.section(u',', 0, 0) + u' ' + row.section(u',', -1);
     }
     return ids;
 }
@@ -176,7 +176,9 @@ private slots:
         const PlantReading& reading = published_.readings[0];
         QTRY_COMPARE_WITH_TIMEOUT(
             journalIds(journalFolder),
-            QStringList(QVector<QString>(journalRows, QString::fromStdString(reading.id))), 10000);
+            QStringList(QVector<QString>(journalRows,
+                                         QString::fromStdString(reading.time + ' ' + reading.id))),
+            10000);
         QCOMPARE(QString::fromStdString(reading.model), modelName);
         QStringList publishedValues;
         for (const std::string& value : reading.values)

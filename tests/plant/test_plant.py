@@ -15,7 +15,7 @@ import unittest
 from kelvara_session.broker import (Broker, Subscriber, free_port, make_authority,
                                     make_server_certificate)
 from kelvara_session.desktop import DesktopTestCase
-from kelvara_session.journal import read_journal, values as journal_values
+from kelvara_session.journal import read_journal, reading_id, values as journal_values
 from kelvara_session.processes import wait_for
 from kelvara_session.simulator import Simulator, model_names
 from kelvara_session.window import KelvaraWindow, xdotool
@@ -54,6 +54,7 @@ class Station:
                                 **(environment or {}))
         self.window = None
         self.readings = []  # (id, colour, values) in the order measured
+        self.times = {}  # id: the journal's Reading, when it was complete
         self._errors = None
         self.runs = 0
 
@@ -76,8 +77,8 @@ class Station:
     def received(self):
         return [row for row in self.journal() if row[4] == "received"]
 
-    def outcomes(self, reading_id):
-        return [r[4] for r in self.journal() if r[0] == reading_id and r[4] != "received"]
+    def outcomes(self, wanted):
+        return [r[4] for r in self.journal() if reading_id(r) == wanted and r[4] != "received"]
 
     def measure(self, reset=True):
         """One reading, journalled as received, then (with `reset`) given up with Reset as
@@ -88,9 +89,10 @@ class Station:
         row = wait_for(lambda: self.received()[count:], 20, "the reading in the journal")[0]
         if reset:
             self.window.click("Reset")
-            wait_for(lambda: "discarded" in self.outcomes(row[0]), 20,
+            wait_for(lambda: "discarded" in self.outcomes(reading_id(row)), 20,
                      "the reading to be discarded")
-        self.readings.append((row[0], row[3], journal_values(row)))
+        self.readings.append((reading_id(row), row[3], journal_values(row)))
+        self.times[reading_id(row)] = row[0]
 
     def quit(self):
         status = self.window.quit()
@@ -144,16 +146,16 @@ class PlantTest(DesktopTestCase):
     def assertPublished(self, subscriber, topic, station, timeout=30):
         """Every reading of the station arrives on the topic, each id at least once, the
         first of each in the order measured, with the journal's fields and values."""
-        ids = [reading_id for reading_id, _, _ in station.readings]
+        ids = [known for known, _, _ in station.readings]
         wait_for(lambda: set(ids) <= {p["reading"] for p in subscriber.on(topic)}, timeout,
                  "%d readings on %s" % (len(ids), topic))
         first = {}
         for payload in subscriber.on(topic):
             first.setdefault(payload["reading"], payload)
         self.assertEqual([i for i in first if i in ids], ids, "in the order measured")
-        for reading_id, colour, values in station.readings:
-            payload = first[reading_id]
-            self.assertEqual(payload["time"], reading_id)
+        for known, colour, values in station.readings:
+            payload = first[known]
+            self.assertEqual(payload["time"], station.times[known])
             self.assertEqual(payload["model"], station.model)
             self.assertEqual(payload["colour"], colour)
             self.assertEqual(len(payload["values"]), len(values))
@@ -185,8 +187,8 @@ class PlantTest(DesktopTestCase):
             self.assertPublished(subscriber, topic + "readings", station)
             wait_for(lambda: len(subscriber.on(topic + "outcomes")) >= 2, 15, "outcomes")
             outcomes = subscriber.on(topic + "outcomes")
-            for reading_id, _, _ in station.readings:
-                ends = [o["outcome"] for o in outcomes if o["reading"] == reading_id]
+            for known, _, _ in station.readings:
+                ends = [o["outcome"] for o in outcomes if o["reading"] == known]
                 self.assertEqual(ends, ["discarded"], outcomes)
             self.assertIn({"reading", "station", "time", "model", "colour", "values"},
                           [set(p) for p in subscriber.on(topic + "readings")])

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kHeader = "\xEF\xBB\xBFReading,Time,Model,Colour,Outcome,Value 1,Value 2,Value "
-                            "3,Value 4,Channels\r\n";
+                            "3,Value 4,Channels,Id\r\n";
 // The header of the files that earlier versions began.
 const std::string kHeaderWithoutChannels =
     "\xEF\xBB\xBFReading,Time,Model,Colour,Outcome,Value 1,Value 2,Value 3,Value 4\r\n";
@@ -34,7 +34,7 @@ std::chrono::system_clock::time_point at(int day, int second = 0) {
     return timeAt(day, 9, 0, second, 123);
 }
 
-const JournalReading kReading{at(15), "X-Rite All", "Cyan", {"1.45", "-0.05"}};
+const JournalReading kReading{at(15), "X-Rite All", "Cyan", {"1.45", "-0.05"}, {}, "019b2a6e-id"};
 
 class ReadingJournalTest : public TestFolder {};
 
@@ -92,7 +92,7 @@ TEST_F(ReadingJournalTest, RowsGoToTheFileOfTheirDay) {
     const auto clock = [&now] { return now; };
     const fs::path first = path("2026-12-15.csv");
     const std::string received = "2026-12-15T10:00:00.123+01:00,2026-12-15T10:00:01.123+01:00,"
-                                 "X-Rite All,Cyan,received,1.45,-0.05,,,\r\n";
+                                 "X-Rite All,Cyan,received,1.45,-0.05,,,,019b2a6e-id\r\n";
     {
         ReadingJournal journal(folder(), clock);
         journal.recordReceived(kReading);
@@ -100,22 +100,24 @@ TEST_F(ReadingJournalTest, RowsGoToTheFileOfTheirDay) {
         now = at(15, 2);
         journal.recordOutcome(kReading, "Cannot reach \"Calc\", 3");
     }
-    const std::string failed = "2026-12-15T10:00:00.123+01:00,2026-12-15T10:00:02.123+01:00,"
-                               "X-Rite All,Cyan,\"Cannot reach \"\"Calc\"\", 3\",1.45,-0.05,,,\r\n";
+    const std::string failed =
+        "2026-12-15T10:00:00.123+01:00,2026-12-15T10:00:02.123+01:00,"
+        "X-Rite All,Cyan,\"Cannot reach \"\"Calc\"\", 3\",1.45,-0.05,,,,019b2a6e-"
+        "id\r\n";
     EXPECT_EQ(contents(first), kHeader + received + failed);
 
     ReadingJournal restarted(folder(), clock);
     now = at(15, 3);
     restarted.recordOutcome(kReading, "discarded");
     const std::string all = contents(first);
-    EXPECT_EQ(all.substr(all.size() - 26), ",discarded,1.45,-0.05,,,\r\n");
+    EXPECT_EQ(all.substr(all.size() - 38), ",discarded,1.45,-0.05,,,,019b2a6e-id\r\n");
     EXPECT_EQ(all.rfind(kHeader), 0u) << "one header";
 
     now = at(16);
     restarted.recordReceived({at(16), "TC-6DS", "", {"2"}});
     EXPECT_EQ(contents(path("2026-12-16.csv")),
               kHeader + "2026-12-16T10:00:00.123+01:00,2026-12-16T10:00:00.123+01:00,"
-                        "TC-6DS,,received,2,,,,\r\n");
+                        "TC-6DS,,received,2,,,,,\r\n");
     EXPECT_FALSE(restarted.takeFailureToReport());
 }
 
@@ -127,7 +129,7 @@ TEST_F(ReadingJournalTest, ChannelsNameEachValueInOrder) {
         int model;
         int colour;
         const char* line;
-        const char* fields; // Outcome to Channels
+        const char* fields; // Outcome to Channels; the Id follows
     } cases[] = {
         // The visual comes first in the line and goes into the last cell.
         {"X-Rite All", kXRiteAll, kColorDirect, "V0.04 C1.11 M2.22 Y3.33 ",
@@ -158,6 +160,7 @@ TEST_F(ReadingJournalTest, ChannelsNameEachValueInOrder) {
         reading.colourIndex = c.colour;
         reading.colour = ColourName(c.colour);
         reading.line = c.line;
+        reading.id = "019b2a6e-id";
         ReadingSteps steps(reading);
         DispatchReading(reading.line, c.model, c.colour, steps);
 
@@ -166,7 +169,9 @@ TEST_F(ReadingJournalTest, ChannelsNameEachValueInOrder) {
         journal.recordReceived(journalReading(reading));
         const std::vector<std::string> rows = rowsOf(contents(day));
         ASSERT_EQ(rows.size(), 2u) << c.name; // the header and the row
-        EXPECT_EQ(rows[1].substr(rows[1].find(",received,") + 1), c.fields) << c.name;
+        EXPECT_EQ(rows[1].substr(rows[1].find(",received,") + 1),
+                  std::string(c.fields) + ",019b2a6e-id")
+            << c.name;
     }
 }
 
@@ -182,9 +187,10 @@ TEST_F(ReadingJournalTest, ADayBegunByAnEarlierVersionTakesRowsWithChannels) {
     reading.values.insert(reading.values.end(), {"3.33", "0.04"});
     reading.channels = {"C", "M", "Y", "V"};
     journal.recordReceived(reading);
-    EXPECT_EQ(contents(day), kHeaderWithoutChannels + earlier +
-                                 "2026-12-15T10:00:00.123+01:00,2026-12-15T10:00:00.123+01:00,"
-                                 "X-Rite All,Cyan,received,1.45,-0.05,3.33,0.04,C M Y V\r\n");
+    EXPECT_EQ(contents(day),
+              kHeaderWithoutChannels + earlier +
+                  "2026-12-15T10:00:00.123+01:00,2026-12-15T10:00:00.123+01:00,"
+                  "X-Rite All,Cyan,received,1.45,-0.05,3.33,0.04,C M Y V,019b2a6e-id\r\n");
 }
 
 // No folder can be made where a file stands: the operator hears of it once, and again

@@ -35,7 +35,7 @@ public:
 
     Kept take(const Reading& reading, const Kept&) override {
         log_.record(name_ + " received" + valuesOf(reading));
-        times.push_back(reading.time);
+        ids.push_back(reading.id);
         return {};
     }
     void outcome(const Reading& reading, const std::string& outcome) override {
@@ -44,9 +44,12 @@ public:
     void lineNotTaken(const Reading& line, const std::string& why) override {
         if (keepsLines_)
             log_.record(name_ + " " + why + " " + line.line);
+        ids.push_back(line.id);
+        lineTimes.push_back(line.time);
     }
 
-    std::vector<std::chrono::system_clock::time_point> times;
+    std::vector<std::string> ids; // of readings taken, then of lines that were none
+    std::vector<std::chrono::system_clock::time_point> lineTimes;
 
 private:
     static std::string valuesOf(const Reading& reading) {
@@ -215,15 +218,13 @@ TEST_F(SessionTest, WithoutASpreadsheetTheStatusSaysHowManyWait) {
     EXPECT_FALSE(logged("beep"));
 }
 
-// Readings taken in one block, or after the clock was set back, still have times of
-// their own: a reading's time is its id wherever it is published.
-TEST_F(SessionTest, ReadingsTakenTogetherHaveTimesOfTheirOwn) {
+// Readings taken in one block have ids of their own, in the order taken.
+TEST_F(SessionTest, ReadingsTakenTogetherHaveIdsOfTheirOwn) {
     receiveThree();
-    ASSERT_EQ(journal->times.size(), 3u);
-    const std::set<std::chrono::system_clock::time_point> distinct(journal->times.begin(),
-                                                                   journal->times.end());
+    ASSERT_EQ(journal->ids.size(), 3u);
+    const std::set<std::string> distinct(journal->ids.begin(), journal->ids.end());
     EXPECT_EQ(distinct.size(), 3u);
-    EXPECT_TRUE(std::is_sorted(journal->times.begin(), journal->times.end()));
+    EXPECT_TRUE(std::is_sorted(journal->ids.begin(), journal->ids.end()));
 }
 
 TEST_F(SessionTest, ResetGivesUpEveryReadingWaiting) {
@@ -297,9 +298,15 @@ TEST_F(SessionTest, SwitchingTheSpreadsheetOffGivesUpTheReadingsWaiting) {
 // Lines that became no reading are recorded once, with why, and the operator is told
 // once until a reading is taken again.
 TEST_F(SessionTest, LinesThatAreNoReadingAreRecordedAndToldOnce) {
+    const auto before = std::chrono::system_clock::now() - 1s;
     receive("D1\rD2\r");
     EXPECT_EQ(of("journal"), (Texts{"journal skipped: too short for X-Rite Single D1",
                                     "journal skipped: too short for X-Rite Single D2"}));
+    // Each is named and timed for its record as a reading is.
+    ASSERT_EQ(journal->ids.size(), 2u);
+    EXPECT_FALSE(journal->ids[0].empty());
+    EXPECT_NE(journal->ids[0], journal->ids[1]);
+    EXPECT_GT(journal->lineTimes[0], before);
     EXPECT_TRUE(of("plant").empty());
     EXPECT_EQ(std::count(reported.begin(), reported.end(),
                          "status: Skipped a line too short for X-Rite Single."),

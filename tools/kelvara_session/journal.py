@@ -26,3 +26,9 @@ def channels(row):
     """What each of a row's values measures ("C M Y V" as ["C", "M", "Y", "V"]); [] for a
     value of no channel, and for a row of a file begun by an earlier version."""
     return row[9].split() if len(row) > 9 else []
+
+
+def reading_id(row):
+    """The id that joins a reading's rows: its Id, or for a row of a file begun by an
+    earlier version, which has none, its Reading (the time it was complete)."""
+    return row[10] if len(row) > 10 and row[10] else row[0]
