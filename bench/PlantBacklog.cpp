@@ -1,7 +1,7 @@
 // What plant publishing costs. On the window's thread: handing a reading and its outcome
 // to the publisher (the journal's reading made a message and queued), per reading, while
 // the broker is away. Then the backlog: 10,000 readings queued while the broker is down,
-// kept by the client library on the disk, and flushed once Debian's mosquitto starts on a
+// kept in the outbox on the disk, and flushed once Debian's mosquitto starts on a
 // loopback port: readings per second until the broker has acknowledged every message,
 // and the resident memory before, with the backlog, at its peak and after.
 #include "app/PlantPublishing.h"

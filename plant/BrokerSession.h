@@ -9,7 +9,7 @@
 
 namespace kelvara {
 
-// One MQTT client of the plant's broker, with the client library's persistence: what it
+// One MQTT client of the plant's broker (libmosquitto, with an outbox on the disk): what it
 // has taken and the broker has not acknowledged is kept on the disk and taken up again by
 // the next session of the same station and broker. Every call is made from one thread;
 // the events come from the library's threads.
@@ -35,7 +35,8 @@ public:
     virtual void disconnect(int milliseconds) = 0;
 };
 
-// The session of a connection, or a failure's text in `error`.
+// The session of a connection, or a failure's text in `error`. Defined by the client's
+// file, BrokerSession_mosquitto.cpp, or by BrokerSession_none.cpp in a build without it.
 std::unique_ptr<BrokerSession> makeBrokerSession(const PlantConnection& connection,
                                                  BrokerSession::Events events, std::string& error);
 

@@ -6,7 +6,7 @@
 // thread of its own, which makes one connection attempt per connect(), as the publisher
 // asks for them: the library's own reconnecting is not used.
 #include "plant/BrokerCauses.h"
-#include "plant/BrokerSessionKinds.h"
+#include "plant/BrokerSession.h"
 #include "plant/Outbox.h"
 #include "plant/PlantMessages.h"
 #include "plant/SystemAuthorities.h"
@@ -394,9 +394,12 @@ void MosquittoSession::onLog(mosquitto*, void* context, int level, const char* t
 
 } // namespace
 
-std::unique_ptr<BrokerSession> makeMosquittoSession(const PlantConnection& connection,
-                                                    BrokerSession::Events events,
-                                                    std::string& error) {
+bool mqttClientBuilt() {
+    return true;
+}
+
+std::unique_ptr<BrokerSession> makeBrokerSession(const PlantConnection& connection,
+                                                 BrokerSession::Events events, std::string& error) {
     auto session = std::make_unique<MosquittoSession>(connection, std::move(events));
     error = session->open();
     if (!error.empty())

@@ -1,6 +1,7 @@
-; The Windows installer: Kelvara with its DLLs into Program Files, a Start-menu entry
-; and an uninstaller. Silent with /S. Built by scripts/build-windows, which defines
-; VERSION, STAGE (the program folder to install) and OUTFILE.
+; The Windows installer: Kelvara's licence (LICENSE.txt, shown first), then Kelvara with
+; its DLLs into Program Files, a Start-menu entry and an uninstaller. Silent with /S.
+; Built by scripts/build-windows, which defines VERSION, STAGE (the program folder to
+; install) and OUTFILE.
 Unicode true
 ; The 64-bit stub: the program and its DLLs are 64-bit.
 Target amd64-unicode
@@ -14,6 +15,11 @@ SetCompressor /SOLID lzma
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvara"
 
+; The MIT licence asks nothing of whoever installs, so its page only shows it.
+LicenseData "${STAGE}\LICENSE.txt"
+LicenseText "Kelvara is free software under the MIT licence:" "&Next >"
+
+Page license
 Page directory
 Page instfiles
 UninstPage uninstConfirm
@@ -44,6 +50,7 @@ Section "Uninstall"
   RMDir /r "$INSTDIR\licenses"
   Delete "$INSTDIR\*.dll"
   Delete "$INSTDIR\kelvara.exe"
+  Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

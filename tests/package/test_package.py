@@ -7,6 +7,7 @@ desktop-file-validate and appstreamcli, unpacks it into a throwaway root (dpkg -
 that the machine stays as it was) and runs the programs from there.
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -22,6 +23,7 @@ VERSION = None
 
 DESKTOP_ENTRY = "usr/share/applications/kelvara.desktop"
 METAINFO = "usr/share/metainfo/invalid.example.kelvara.metainfo.xml"
+COPYRIGHT = "usr/share/doc/kelvara/copyright"
 MANUAL_PAGES = ["usr/share/man/man1/kelvara.1.gz", "usr/share/man/man1/kelvara-sim.1.gz"]
 ICON_SIDES = [16, 24, 32, 48, 64, 128, 256]
 ENVIRONMENT_VARIABLES = ["KELVARA_COM1", "KELVARA_COM2", "KELVARA_SOFFICE",
@@ -53,6 +55,24 @@ def satisfied(relation):
         if run(["dpkg", "--compare-versions", version, check, wanted]).returncode == 0:
             return True
     return False
+
+
+def deb822_paragraphs(path):
+    """The paragraphs of a Debian control-style file, each as {field: value}, a value's
+    continuation lines joined to it by newlines with their leading space taken off."""
+    paragraphs, fields, name = [], {}, None
+    with open(path, encoding="utf-8") as text:
+        for line in text.read().splitlines() + [""]:
+            if not line.strip():
+                if fields:
+                    paragraphs.append(fields)
+                fields, name = {}, None
+            elif line[0] in " \t":
+                fields[name] += "\n" + line[1:]
+            else:
+                name, _, value = line.partition(":")
+                fields[name] = value.strip()
+    return paragraphs
 
 
 def picture_pixels(path):
@@ -141,10 +161,29 @@ class PackageTest(unittest.TestCase):
                     self.assertEqual(rows[y][x], colour, "patch %d" % i)
                 self.assertEqual(rows[0][0][3], 0, "the margin is transparent")
 
+    def test_the_licence_is_named_alike_everywhere(self):
+        with open(os.path.join(ROOT, "LICENSE"), encoding="utf-8") as licence:
+            text = licence.read()
+        self.assertTrue(text.startswith("MIT License\n"), text[:40])
+        holder = re.search(r"^Copyright \(c\) (.+)$", text, re.MULTILINE).group(1)
+        notice = text[text.index("Permission is hereby granted"):].strip()
+        # Machine-readable: a header, the files' paragraph, the licence's paragraph.
+        header, files, expat = deb822_paragraphs(self.path(COPYRIGHT))
+        self.assertEqual(header["Format"],
+                         "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        self.assertEqual((files["Files"], files["Copyright"], files["License"]),
+                         ("*", holder, "Expat"))
+        first, _, body = expat["License"].partition("\n")
+        self.assertEqual(first, "Expat")
+        self.assertEqual(body.replace("\n.\n", "\n\n"), notice)
+        with open(self.path(METAINFO), encoding="utf-8") as metainfo:
+            self.assertIn("<project_license>MIT</project_license>", metainfo.read())
+
     def test_dependencies_come_from_the_binaries(self):
         depends = [relation.strip() for relation in self.fields["Depends"].split(",")]
         names = {relation.split()[0] for relation in depends}
-        for library in ["libqt6widgets6", "libuno-cppu3", "libuno-sal3", "libx11-6", "libc6"]:
+        for library in ["libqt6widgets6", "libuno-cppu3", "libuno-sal3", "libx11-6", "libc6",
+                        "libmosquitto1"]:
             self.assertIn(library, names)
         self.assertEqual(self.fields["Recommends"], "libreoffice-calc")
         self.assertNotIn("python3-uno", self.fields["Depends"] + self.fields["Recommends"])

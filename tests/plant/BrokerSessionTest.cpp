@@ -1,9 +1,9 @@
-// The broker session of each client library this build has, against Debian's mosquitto on
-// a free loopback port: the same cases for each, driven as the publisher drives a session
-// (a new attempt a moment after each failed or lost one).
+// The broker session (libmosquitto with its outbox) against Debian's mosquitto on a free
+// loopback port, driven as the publisher drives a session (a new attempt a moment after
+// each failed or lost one).
+#include "plant/BrokerSession.h"
 #include "TestBroker.h"
 #include "TestSubscriber.h"
-#include "plant/BrokerSessionKinds.h"
 #include "plant/PlantMessages.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +18,6 @@
 #include <thread>
 
 namespace kelvara {
-
-void PrintTo(const BrokerSessionKind& kind, std::ostream* out) {
-    *out << kind.name;
-}
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -63,7 +58,7 @@ private:
     bool ended_ = false;
 };
 
-class BrokerSessionTest : public ::testing::TestWithParam<BrokerSessionKind> {
+class BrokerSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::random_device random;
@@ -99,7 +94,7 @@ protected:
         connection.password = password;
         connection.persistenceFolder = (folder_ / "plant").string();
         std::string error;
-        session_ = GetParam().make(connection, events_->events(), error);
+        session_ = makeBrokerSession(connection, events_->events(), error);
         ASSERT_TRUE(session_) << error;
     }
 
@@ -154,7 +149,7 @@ protected:
 
 // Taken before the first connection, and more than a window's worth after it: all
 // arrive, in order, and none waits at the end.
-TEST_P(BrokerSessionTest, MessagesArriveInOrder) {
+TEST_F(BrokerSessionTest, MessagesArriveInOrder) {
     startBroker();
     subscribe();
     makeSession();
@@ -171,7 +166,7 @@ TEST_P(BrokerSessionTest, MessagesArriveInOrder) {
 
 // The broker stops; what is published meanwhile is kept on the disk, the session ends, a
 // new session of the same station and broker takes it up once the broker is back.
-TEST_P(BrokerSessionTest, AnOutageAndANewSessionLoseNothing) {
+TEST_F(BrokerSessionTest, AnOutageAndANewSessionLoseNothing) {
     startBroker();
     subscribe();
     makeSession();
@@ -205,7 +200,7 @@ struct Login {
 };
 
 // A login the broker refuses ends the attempt with one event whose cause says so.
-TEST_P(BrokerSessionTest, ARefusedLoginHasOneClearCause) {
+TEST_F(BrokerSessionTest, ARefusedLoginHasOneClearCause) {
     startBroker({{"press", "right password"}});
     const std::string refused = "not connected: the broker refused the login: not authorised "
                                 "(check the user name and password)";
@@ -223,13 +218,6 @@ TEST_P(BrokerSessionTest, ARefusedLoginHasOneClearCause) {
         session_->disconnect(500);
     }
 }
-
-std::string kindName(const ::testing::TestParamInfo<BrokerSessionKind>& info) {
-    return info.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(EachClientLibrary, BrokerSessionTest,
-                         ::testing::ValuesIn(brokerSessionKinds()), kindName);
 
 } // namespace
 } // namespace kelvara

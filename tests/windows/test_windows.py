@@ -374,7 +374,7 @@ class InstallerTest(unittest.TestCase):
         key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvara"
         wine.run(wine.windows_path(ARGUMENTS["setup"]), "/S")
         for part in ("kelvara.exe", "Qt6Widgets.dll", "platforms/qwindows.dll",
-                     "uninstall.exe"):
+                     "LICENSE.txt", "uninstall.exe"):
             self.assertTrue(os.path.exists(os.path.join(folder, part)), part + " installed")
         self.assertTrue(os.path.exists(shortcut), "the Start-menu entry")
         self.assertEqual(wine.run("reg", "query", key, check=False).returncode, 0)
