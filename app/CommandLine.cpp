@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace kelvara {
@@ -31,6 +32,10 @@ QString logHelp(const QString& logFile) {
 }
 
 } // namespace
+
+QString profileSuffix(const QString& profile) {
+    return profile.isEmpty() ? QString() : QLatin1Char('-') + profile;
+}
 
 CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDisplay,
                                     const QString& logFile) {
@@ -62,7 +67,13 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
         QStringLiteral("on: readings go to the spreadsheet too (the default); off: to the "
                        "journal and the plant's broker only. For this run and after."),
         QStringLiteral("on|off"));
-    parser.addOptions({com1, com2, defaults, verbose, spreadsheet});
+    const QCommandLineOption profile(
+        QStringLiteral("profile"),
+        QStringLiteral("Settings (port, model, line, broker), journal files and station of "
+                       "their own, so that a second Kelvara can run beside the first for "
+                       "another instrument: kelvara --profile second. Letters, digits, - and _."),
+        QStringLiteral("name"));
+    parser.addOptions({com1, com2, defaults, verbose, spreadsheet, profile});
     parser.addOptions(plantCommandLineOptions());
     if (!parser.parse(arguments)) {
         tell(QStringLiteral("%1: %2 (kelvara --help lists the options)\n")
@@ -100,6 +111,16 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
             return {1, {}};
         }
         answer.options.spreadsheet = choice == QLatin1String("on");
+    }
+    if (parser.isSet(profile)) {
+        const QString name = parser.value(profile);
+        static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_-]{1,40}$"));
+        if (!allowed.match(name).hasMatch()) {
+            tell(QStringLiteral("%1: --profile takes up to 40 letters, digits, - and _, not '%2'\n")
+                     .arg(kProgram, name));
+            return {1, {}};
+        }
+        answer.options.profile = name;
     }
     answer.options.devices = {parser.value(com1), parser.value(com2)};
     answer.options.defaults = parser.isSet(defaults);

@@ -22,6 +22,7 @@ struct StartOptions {
     bool verbose = false;            // --verbose: the diagnostic log is on
     PlantOptions plant;              // --broker, --station...: where readings are published
     std::optional<bool> spreadsheet; // --spreadsheet on|off; none when not given
+    QString profile;                 // --profile NAME; empty for the first one
 };
 
 struct CommandLineAnswer {
@@ -34,6 +35,10 @@ struct CommandLineAnswer {
 // one-line error for an option the program does not know, or for a window that has no
 // display to open on; these end the program. Otherwise, the options the window starts
 // with. The help names `logFile`, where the diagnostic log goes.
+// The settings' application name of a profile ("Kelvara", "Kelvara-second"), and its
+// journal's and lock's files' suffix ("", "-second").
+QString profileSuffix(const QString& profile);
+
 CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDisplay,
                                     const QString& logFile);
 

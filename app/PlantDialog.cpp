@@ -26,7 +26,8 @@ QLineEdit* addField(QFormLayout* form, const QString& label, const QString& name
 } // namespace
 
 std::optional<PlantChoice> editPlantChoice(QWidget* parent, const PlantChoice& choice,
-                                           const QString& stateText) {
+                                           const QString& stateText,
+                                           const QString& defaultStation) {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("PlantDialog"));
     dialog.setWindowTitle(QStringLiteral("Plant Publishing"));
@@ -34,7 +35,7 @@ std::optional<PlantChoice> editPlantChoice(QWidget* parent, const PlantChoice& c
     auto* broker = addField(form, QStringLiteral("Broker:"), QStringLiteral("Broker"),
                             choice.broker, QStringLiteral("mqtt://host:1883 (empty: off)"));
     auto* station = addField(form, QStringLiteral("Station:"), QStringLiteral("Station"),
-                             choice.station, PlantPublishing::defaultStation());
+                             choice.station, defaultStation);
     auto* ca = addField(form, QStringLiteral("CA file:"), QStringLiteral("CaFile"), choice.caFile,
                         QStringLiteral("the system's authorities"));
     auto* user = addField(form, QStringLiteral("User:"), QStringLiteral("User"), choice.user,
@@ -71,7 +72,8 @@ std::optional<PlantChoice> editPlantChoice(QWidget* parent, const PlantChoice& c
 void editPlantPublishing(PlantPublishing* plant, QWidget* parent) {
     if (!plant)
         return;
-    if (const auto choice = editPlantChoice(parent, plant->choice(), plant->stateText());
+    if (const auto choice =
+            editPlantChoice(parent, plant->choice(), plant->stateText(), plant->defaultStation());
         choice && !(*choice == plant->choice()))
         plant->apply(*choice);
 }

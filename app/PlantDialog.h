@@ -13,9 +13,10 @@ class PlantPublishing;
 // "Plant Publishing...": the broker, the station's name, the certificate authority, the
 // user name and the password file, edited in a dialog. Returns the new choice when the
 // operator confirms one whose broker address is valid (an empty one switches publishing
-// off); nothing when cancelled.
+// off); nothing when cancelled. An empty station shows `defaultStation`, the name it
+// stands for.
 std::optional<PlantChoice> editPlantChoice(QWidget* parent, const PlantChoice& choice,
-                                           const QString& stateText);
+                                           const QString& stateText, const QString& defaultStation);
 
 // Edits the choice of `plant` in the dialog and publishes as the new one says; nothing
 // without a `plant`.

@@ -1,15 +1,19 @@
 #include "app/PlantPublishing.h"
 
+#include "app/ExceptionDisplay.h"
 #include "common/RecordTime.h"
 #include "plant/PlantMessages.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QSysInfo>
 #include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 namespace kelvara {
 
@@ -73,8 +77,28 @@ PlantPublishing::~PlantPublishing() {
         leaving.join();
 }
 
-QString PlantPublishing::defaultStation() {
-    return QSysInfo::machineHostName();
+QString PlantPublishing::defaultStation() const {
+    return QSysInfo::machineHostName() + (profile_.isEmpty() ? QString() : u'-' + profile_);
+}
+
+// The lock is taken over where the Kelvara that held it has ended without letting go.
+bool PlantPublishing::lockStation() {
+    const QString folder = dataFolder_ + QStringLiteral("/plant");
+    const QString path =
+        folder + QStringLiteral("/station-%1.lock").arg(QString::fromStdString(station_));
+    if (stationLock_ && stationLock_->fileName() == path)
+        return true;
+    QDir().mkpath(folder);
+    auto lock = std::make_unique<QLockFile>(path);
+    lock->setStaleLockTime(0); // stale only once its owner is gone, however old
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError)
+            return false;
+        // A folder that takes no lock holds no outbox either: the publisher says so.
+        qCWarning(plantLog).noquote() << "the station's lock cannot be made:" << path;
+    }
+    stationLock_ = std::move(lock);
+    return true;
 }
 
 void PlantPublishing::start(const PlantOptions& options, bool defaults) {
@@ -95,8 +119,20 @@ void PlantPublishing::apply(const PlantChoice& choice) {
 // The publisher of the earlier choice takes its leave on a thread of its own: saying
 // goodbye to a broker may take a moment, which the window does not wait for.
 void PlantPublishing::restart() {
-    if (publisher_)
-        leaving_.emplace_back([old = std::shared_ptr<PlantPublisher>(std::move(publisher_))] {});
+    const QString station = choice_.station.isEmpty() ? defaultStation() : choice_.station;
+    const std::string stationBefore =
+        std::exchange(station_, safeStationName(station.toStdString()));
+    // The lock of a station this Kelvara leaves goes once its publisher has left; the same
+    // station goes on holding it.
+    std::shared_ptr<QLockFile> lock;
+    if (station_ != stationBefore)
+        lock = std::move(stationLock_);
+    if (publisher_ || lock)
+        leaving_.emplace_back(
+            [old = std::shared_ptr<PlantPublisher>(std::move(publisher_)), lock]() mutable {
+                old.reset();
+                lock.reset();
+            });
     setUpError_.clear();
     lastTold_.clear();
     const auto broker = parseBrokerAddress(choice_.broker.toStdString());
@@ -107,9 +143,21 @@ void PlantPublishing::restart() {
     }
     PlantConnection connection;
     connection.broker = *broker.address;
-    const QString station = choice_.station.isEmpty() ? defaultStation() : choice_.station;
-    station_ = safeStationName(station.toStdString());
     connection.station = station_;
+    if (!lockStation()) {
+        setUpError_ = QStringLiteral("another Kelvara on this computer publishes as station "
+                                     "\"%1\": start this one with --station and another name")
+                          .arg(QString::fromStdString(station_));
+        showState();
+        // Shown once the window's handler of the moment has returned.
+        QMetaObject::invokeMethod(
+            this,
+            [text = QStringLiteral("Plant publishing cannot start: %1. Readings of this Kelvara "
+                                   "go to its journal and the spreadsheet only.")
+                        .arg(setUpError_)] { showException(text.toStdString()); },
+            Qt::QueuedConnection);
+        return;
+    }
     connection.caFile = QDir::toNativeSeparators(choice_.caFile).toStdString();
     connection.user = choice_.user.toStdString();
     if (!choice_.user.isEmpty() && !choice_.passwordFile.isEmpty() &&

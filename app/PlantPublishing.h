@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+class QLockFile;
 class QSettings;
 class QTimer;
 class QWidget;
@@ -50,11 +51,14 @@ public:
     void readingReceived(const JournalReading& reading);
     void readingEnded(const JournalReading& reading, const std::string& outcome);
 
-    // The station's name when none is chosen: the computer's.
-    static QString defaultStation();
+    // The profile this Kelvara runs with (--profile); set before start().
+    void setProfile(const QString& profile) { profile_ = profile; }
+    // The station's name when none is chosen: the computer's, and the profile's after it.
+    QString defaultStation() const;
 
 private:
     void restart();
+    bool lockStation();
     void showState();
     void tell(const QString& text);
 
@@ -62,7 +66,11 @@ private:
     const QString dataFolder_;
     const PublisherFactory factory_;
     PlantChoice choice_;
+    QString profile_;
     std::string station_;
+    // Held while this Kelvara publishes as the station: its client id and its outbox are
+    // one program's alone.
+    std::unique_ptr<QLockFile> stationLock_;
     std::unique_ptr<PlantPublisher> publisher_;
     QString setUpError_; // why the choice cannot publish, when it cannot
     // Publishers of an earlier choice, taking their leave of the broker.

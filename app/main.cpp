@@ -11,11 +11,16 @@
 #include "delivery/ComApartment.h"
 #include "journal/ReadingJournal.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QToolButton>
 
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -43,6 +48,26 @@ std::array<bool, 2> restoreStart(kelvara::TMainForm& form, QSettings& settings,
     return fromEnvironment;
 }
 
+// Takes the profile's lock, which is taken over where the Kelvara that held it ended
+// without letting go; false, once the operator has been told, while another holds it.
+bool holdProfile(QLockFile& lock, const QString& profile) {
+    QDir().mkpath(QFileInfo(lock.fileName()).path());
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0) || lock.error() != QLockFile::LockFailedError)
+        return true;
+    const QString running =
+        profile.isEmpty()
+            ? QStringLiteral("Kelvara is already running")
+            : QStringLiteral("Kelvara is already running with the profile \"%1\"").arg(profile);
+    const QString text =
+        running + QStringLiteral(". A second Kelvara, for another instrument, keeps its settings "
+                                 "and its journal apart with a profile of its own: start it "
+                                 "with kelvara --profile and a name, such as --profile second.");
+    std::fprintf(stderr, "kelvara: %s\n", text.toLocal8Bit().constData());
+    kelvara::showException(text.toStdString());
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -68,14 +93,21 @@ int main(int argc, char** argv) {
     if (answer.exitCode)
         return *answer.exitCode;
     kelvara::installDiagnosticLog(answer.options.verbose, logFolder);
+    const QString profile = kelvara::profileSuffix(answer.options.profile);
+    // One Kelvara for each profile: its settings and its journal's files are its alone.
+    QLockFile profileLock(dataFolder + QStringLiteral("/kelvara%1.lock").arg(profile));
+    if (!holdProfile(profileLock, answer.options.profile))
+        return 1;
     try {
         QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kelvara"),
-                           QStringLiteral("Kelvara"));
-        kelvara::ReadingJournal journal((dataFolder + QStringLiteral("/journal")).toStdString());
+                           QStringLiteral("Kelvara") + profile);
+        kelvara::ReadingJournal journal((dataFolder + QStringLiteral("/journal")).toStdString(),
+                                        &std::chrono::system_clock::now, profile.toStdString());
         // Plant publishing where the build has a client library to publish with.
         std::optional<kelvara::PlantPublishing> plant;
         if (kelvara::mqttClientBuilt()) {
             plant.emplace(settings, dataFolder);
+            plant->setProfile(answer.options.profile);
             plant->start(answer.options.plant, answer.options.defaults);
         } else if (answer.options.plant.any()) {
             kelvara::showException("This build of Kelvara cannot publish to a broker: it has "

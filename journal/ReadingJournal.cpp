@@ -38,9 +38,9 @@ struct OpenFile {
 
 } // namespace
 
-ReadingJournal::ReadingJournal(std::string folder, Clock clock)
+ReadingJournal::ReadingJournal(std::string folder, Clock clock, std::string nameSuffix)
     : folder_(std::move(folder)), folderPath_(std::filesystem::u8path(folder_)),
-      clock_(std::move(clock)) {}
+      nameSuffix_(std::move(nameSuffix)), clock_(std::move(clock)) {}
 
 void ReadingJournal::recordReceived(const JournalReading& reading) {
     append(reading, "received");
@@ -60,7 +60,8 @@ void ReadingJournal::append(const JournalReading& reading, const std::string& ou
         fields.emplace_back();
     fields.push_back(joined(reading.channels));
     fields.push_back(reading.id);
-    kept_.push_back({folderPath_ / std::filesystem::u8path(isoDate(now) + ".csv"), csvRow(fields)});
+    kept_.push_back({folderPath_ / std::filesystem::u8path(isoDate(now) + nameSuffix_ + ".csv"),
+                     csvRow(fields)});
     lastTry_.reset();
     writeKeptRows();
 }

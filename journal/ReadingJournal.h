@@ -33,8 +33,10 @@ class ReadingJournal {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-    // The folder in UTF-8.
-    explicit ReadingJournal(std::string folder, Clock clock = &std::chrono::system_clock::now);
+    // The folder in UTF-8. A day's file is named YYYY-MM-DD`nameSuffix`.csv, so that
+    // Kelvaras of several profiles keep their rows apart in one folder.
+    explicit ReadingJournal(std::string folder, Clock clock = &std::chrono::system_clock::now,
+                            std::string nameSuffix = {});
 
     const std::string& folder() const { return folder_; }
 
@@ -61,6 +63,7 @@ private:
 
     const std::string folder_;
     const std::filesystem::path folderPath_;
+    const std::string nameSuffix_;
     Clock clock_;
     std::deque<Row> kept_;
     std::optional<std::chrono::system_clock::time_point> lastTry_;

@@ -8,6 +8,7 @@ that the machine stays as it was) and runs the programs from there.
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -238,8 +239,12 @@ class PackageTest(unittest.TestCase):
         display = os.environ.get("DISPLAY")  # the virtual desktop sets its own
         try:
             VirtualDesktop(processes).start()
+            # Settings, journal and lock of its own, apart from any Kelvara running here.
+            home = tempfile.mkdtemp(prefix="kelvara-package-")
+            self.addCleanup(shutil.rmtree, home, ignore_errors=True)
             window = KelvaraWindow(processes, self.path("usr/bin/kelvara"),
-                                   dict(os.environ)).start()
+                                   dict(os.environ, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                                        XDG_DATA_HOME=os.path.join(home, "data"))).start()
             self.assertTrue(window.id)
             self.assertEqual(window.quit(), 0)
         finally:

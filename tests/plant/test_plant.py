@@ -41,16 +41,20 @@ class Station:
     """One Kelvara with a simulated instrument on COM1, its own settings, journal and
     error output."""
 
-    def __init__(self, processes, folder, model, environment=None):
+    def __init__(self, processes, folder, model, environment=None, home=None, profile=None):
+        """`home`: the folder of settings and data, shared by Kelvaras of one computer
+        (`folder` by default); `profile`: the one this Kelvara starts with."""
         self.folder = folder
+        self.home = home or folder
+        self.profile = profile
         self.model = model
         self._processes = processes
         os.makedirs(folder, exist_ok=True)
         self.instrument = Simulator(processes, SIMULATOR, model,
                                     seed=sum(map(ord, os.path.basename(folder))))
         self.environment = dict(os.environ, KELVARA_COM1=self.instrument.port,
-                                XDG_CONFIG_HOME=os.path.join(folder, "config"),
-                                XDG_DATA_HOME=os.path.join(folder, "data"),
+                                XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                                XDG_DATA_HOME=os.path.join(self.home, "data"),
                                 **(environment or {}))
         self.window = None
         self.readings = []  # (id, colour, values) in the order measured
@@ -58,11 +62,18 @@ class Station:
         self._errors = None
         self.runs = 0
 
-    def start(self, *arguments, spreadsheet=True):
+    def start(self, *arguments, spreadsheet=True, told=False):
+        """Starts the window, picks the model and clicks Start. `told`: the window comes
+        up with one box, which is closed first."""
         self.runs += 1
         self._errors = open(self._errors_of(self.runs), "wb")
-        self.window = StationWindow(self._processes, [PROGRAM, *arguments], self.environment,
-                                    model_names(SIMULATOR), self._errors).start()
+        profile = ["--profile", self.profile] if self.profile else []
+        self.window = StationWindow(self._processes, [PROGRAM, *profile, *arguments],
+                                    self.environment,
+                                    model_names(SIMULATOR), self._errors).launch()
+        if told:
+            self.window.dismiss(wait_for(self.window.message_boxes, 20, "the box at start")[0])
+        self.window.shown()
         self.window.pick("Model", self.model)
         self.window.click("Start")
         if spreadsheet:
@@ -72,7 +83,7 @@ class Station:
         return self
 
     def journal(self):
-        return read_journal(os.path.join(self.folder, "data", "Kelvara", "journal"))
+        return read_journal(os.path.join(self.home, "data", "Kelvara", "journal"), self.profile)
 
     def received(self):
         return [row for row in self.journal() if row[4] == "received"]
@@ -138,8 +149,9 @@ class PlantTest(DesktopTestCase):
         self.subscribers.append(subscriber)
         return subscriber
 
-    def station(self, name, model="X-Rite All", environment=None):
-        station = Station(self.processes, os.path.join(self.folder, name), model, environment)
+    def station(self, name, model="X-Rite All", environment=None, **computer):
+        station = Station(self.processes, os.path.join(self.folder, name), model, environment,
+                          **computer)
         self.stations.append(station)
         return station
 
@@ -290,6 +302,59 @@ class PlantTest(DesktopTestCase):
         station.measure(reset=False)
         self.assertEqual(len(station.received()), 51)
         self.assertEqual(station.quit(), 0)
+
+    def test_two_kelvaras_of_one_computer_publish_as_stations_of_their_own(self):
+        """Two instruments on one computer, a Kelvara with a profile each: the station of
+        one is refused to the other, which journals its readings apart and publishes none,
+        while the first goes on publishing every reading; then two stations side by side;
+        then one killed, whose station and profile the next start takes over."""
+        broker = self.broker()
+        subscriber = self.subscribe(broker)
+        home = os.path.join(self.folder, "computer")
+        first = self.station("first", home=home, profile="com1")
+        second = self.station("second", "Macbeth RD-918", home=home, profile="com2")
+        off = ("--spreadsheet", "off")
+        first.start("--broker", broker.url, "--station", "press", *off, spreadsheet=False)
+        second.start("--broker", broker.url, "--station", "press", *off, spreadsheet=False,
+                     told=True)
+        self.assertTrue(second.notes('another Kelvara on this computer publishes as station '
+                                     '"press": start this one with --station and another name'))
+        for _ in range(2):
+            first.measure(reset=False)
+            second.measure(reset=False)
+        self.assertPublished(subscriber, "kelvara/press/readings", first)
+        published = {p["reading"] for p in subscriber.on("kelvara/press/readings")}
+        self.assertEqual([i for i, _, _ in second.readings if i in published], [],
+                         "the refused Kelvara publishes nothing")
+        self.assertEqual([len(first.received()), len(second.received())], [2, 2])
+
+        # Another station, remembered with the profile's broker: both publish.
+        self.assertEqual(second.quit(), 0)
+        second.readings.clear()
+        second.start("--station", "press-2", spreadsheet=False)
+        second.measure(reset=False)
+        self.assertPublished(subscriber, "kelvara/press-2/readings", second)
+
+        # A Kelvara killed leaves its locks behind; its next start takes them over.
+        first.window.process.kill()
+        first.window.process.wait(10)
+        first.close()
+        first.start("--broker", broker.url, "--station", "press", *off, spreadsheet=False)
+        first.measure(reset=False)
+        self.assertPublished(subscriber, "kelvara/press/readings", first)
+        self.assertEqual(first.notes("another Kelvara"), [])
+
+        # A second Kelvara of a profile already running is told so, and ends.
+        errors = os.path.join(self.folder, "third.txt")
+        with open(errors, "wb") as output:
+            third = StationWindow(self.processes, [PROGRAM, "--profile", "com1"],
+                                  first.environment, error_output=output).launch()
+            third.dismiss(wait_for(third.message_boxes, 20, "the profile's box")[0])
+            self.assertEqual(third.process.wait(10), 1)
+        with open(errors, encoding="utf-8") as told:
+            self.assertIn('Kelvara is already running with the profile "com1"', told.read())
+        self.assertEqual(first.quit(), 0)
+        self.assertEqual(second.quit(), 0)
 
     def test_a_broker_address_that_is_none_ends_the_program_with_its_reason(self):
         for url, why in (("broker:1883", "write mqtt://host:1883"),

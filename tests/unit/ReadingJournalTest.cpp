@@ -119,6 +119,12 @@ TEST_F(ReadingJournalTest, RowsGoToTheFileOfTheirDay) {
               kHeader + "2026-12-16T10:00:00.123+01:00,2026-12-16T10:00:00.123+01:00,"
                         "TC-6DS,,received,2,,,,,\r\n");
     EXPECT_FALSE(restarted.takeFailureToReport());
+
+    // A second profile's rows go to a file of its own beside them.
+    ReadingJournal second(folder(), clock, "-second");
+    second.recordReceived({at(16), "RD-918", "", {"1.5"}});
+    EXPECT_EQ(rowsOf(contents(path("2026-12-16-second.csv"))).size(), 2u);
+    EXPECT_EQ(rowsOf(contents(path("2026-12-16.csv"))).size(), 2u);
 }
 
 // Each value's channel from the model's line, as the field table cuts it: Channels names

@@ -1,13 +1,17 @@
 """The program's journal of readings, read back by the tests."""
 import csv
 import os
+import re
 
 
-def read_journal(folder):
-    """The rows of every day's file in the folder, in order of days, without the files'
-    headers; [] while there is none."""
+def read_journal(folder, profile=None):
+    """The rows of every day's file of the profile (the first Kelvara's without one) in the
+    folder, in order of days, without the files' headers; [] while there is none."""
+    day = re.compile(r"^\d{4}-\d{2}-\d{2}%s\.csv$" % ("-" + re.escape(profile) if profile else ""))
     rows = []
     for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if not day.match(name):
+            continue
         with open(os.path.join(folder, name), encoding="utf-8-sig", newline="") as file:
             rows += list(csv.reader(file))[1:]
     return rows

@@ -79,11 +79,19 @@ class KelvaraWindow(ProgramWindow):
         self.boxes_are_dialogs = True
 
     def start(self):
+        return self.launch().shown()
+
+    def launch(self):
+        """Starts the program without waiting for its window."""
         # Its error output goes where the session's goes unless asked otherwise, so that
         # whatever it reports there (a sanitizer's findings among them) stays readable.
         command = self._program if isinstance(self._program, list) else [self._program]
         self.process = self._processes.start(command, env=self._environment,
                                              stderr=self._error_output)
+        return self
+
+    def shown(self):
+        """Waits for the window, framed and in front."""
         self.id = wait_for(self._find, 20, "Kelvara's window")
         # openbox frames and focuses it; clicks before that may be lost.
         wait_for(lambda: xdotool("getactivewindow") == [self.id], 10, "Kelvara in front")
