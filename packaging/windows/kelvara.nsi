@@ -6,6 +6,7 @@ Unicode true
 ; The 64-bit stub: the program and its DLLs are 64-bit.
 Target amd64-unicode
 !include "x64.nsh"
+!include "FileFunc.nsh"
 
 Name "Kelvara ${VERSION}"
 OutFile "${OUTFILE}"
@@ -34,6 +35,12 @@ Section "Kelvara"
   CreateShortCut "$SMPROGRAMS\Kelvara.lnk" "$INSTDIR\kelvara.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Kelvara"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "The Kelvara developers"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\kelvara.exe",0'
+  ; What the installed files take, in KiB, as the list of programs shows it.
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  IntFmt $0 "0x%08X" $0
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" "$0"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'

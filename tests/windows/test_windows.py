@@ -378,6 +378,7 @@ class InstallerTest(unittest.TestCase):
             self.assertTrue(os.path.exists(os.path.join(folder, part)), part + " installed")
         self.assertTrue(os.path.exists(shortcut), "the Start-menu entry")
         self.assertEqual(wine.run("reg", "query", key, check=False).returncode, 0)
+        self.check_the_entry_of_the_list_of_programs(wine, key, folder)
 
         installed = KelvaraWindow(self.processes,
                                   ["wine", r"C:\Program Files\Kelvara\kelvara.exe"],
@@ -392,6 +393,46 @@ class InstallerTest(unittest.TestCase):
         wait_for(lambda: not os.path.exists(folder), 60, "the program's folder to go")
         self.assertFalse(os.path.exists(shortcut), "the Start-menu entry is gone")
         self.assertNotEqual(wine.run("reg", "query", key, check=False).returncode, 0)
+
+
+    def check_the_entry_of_the_list_of_programs(self, wine, key, folder):
+        """The uninstall entry names the publisher, the version, the program's icon and the
+        space it takes; the program carries that icon and its version."""
+        with tempfile.TemporaryDirectory() as scratch:
+            exported = os.path.join(scratch, "entry.reg")
+            wine.run("reg", "export", key, wine.windows_path(exported), "/y")
+            with open(exported, encoding="utf-16") as file:
+                entry = file.read()
+        version = re.search(r'"DisplayVersion"="([^"]+)"', entry)
+        self.assertIsNotNone(version, entry)
+        self.assertIn('"Publisher"="The Kelvara developers"', entry)
+        self.assertIn('"DisplayIcon"="\\"C:\\\\Program Files\\\\Kelvara\\\\kelvara.exe\\",0"',
+                      entry)
+        size = re.search(r'"EstimatedSize"=dword:([0-9a-f]{8})', entry)
+        self.assertIsNotNone(size, entry)
+        self.assertGreater(int(size.group(1), 16), 10 * 1024, "more than 10 MiB installed")
+        with open(os.path.join(folder, "kelvara.exe"), "rb") as file:
+            program = file.read()
+        # A string of the version resource: its name, then its value at the next 32 bits.
+        for name, value in (("ProductName", "Kelvara"), ("ProductVersion", version.group(1))):
+            pattern = (re.escape((name + "\0").encode("utf-16-le")) + b"(?:\\x00\\x00)?" +
+                       re.escape(value.encode("utf-16-le")))
+            self.assertIsNotNone(re.search(pattern, program), name)
+        icon = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
+                            "windows", "kelvara.ico")
+        with open(icon, "rb") as file:
+            largest = icon_pictures(file.read())[-1]
+        self.assertIn(largest, program, "the icon's largest picture")
+
+
+def icon_pictures(ico):
+    """The pictures of an ICO file, in the order of its directory."""
+    count = struct.unpack_from("<H", ico, 4)[0]
+    pictures = []
+    for at in range(6, 6 + 16 * count, 16):
+        size, offset = struct.unpack_from("<II", ico, at + 8)
+        pictures.append(ico[offset:offset + size])
+    return pictures
 
 
 class WindowsLayerTest(unittest.TestCase):
