@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/CommandLinePlatform.h"
+#include "capture/InstrumentModels.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -32,6 +33,13 @@ QString logHelp(const QString& logFile) {
 }
 
 } // namespace
+
+int modelIndexNamed(const QString& name) {
+    for (const InstrumentModel& model : InstrumentModels())
+        if (name == QLatin1String(model.name))
+            return model.index;
+    return -1;
+}
 
 QString profileSuffix(const QString& profile) {
     return profile.isEmpty() ? QString() : QLatin1Char('-') + profile;
@@ -73,7 +81,17 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
                        "their own, so that a second Kelvara can run beside the first for "
                        "another instrument: kelvara --profile second. Letters, digits, - and _."),
         QStringLiteral("name"));
-    parser.addOptions({com1, com2, defaults, verbose, spreadsheet, profile});
+    const QCommandLineOption noWindow(
+        QStringLiteral("no-window"),
+        QStringLiteral("Runs as a station without a display (a service): reads the instrument "
+                       "on Com 1 and sends every reading to the journal and the plant's "
+                       "broker, never to a spreadsheet, until it is stopped (SIGTERM)."));
+    const QCommandLineOption model(
+        QStringLiteral("model"),
+        QStringLiteral("The instrument's model for --no-window, as the model list names it "
+                       "(default: the one saved at the last Quit)."),
+        QStringLiteral("name"));
+    parser.addOptions({com1, com2, defaults, verbose, spreadsheet, profile, noWindow, model});
     parser.addOptions(plantCommandLineOptions());
     if (!parser.parse(arguments)) {
         tell(QStringLiteral("%1: %2 (kelvara --help lists the options)\n")
@@ -93,7 +111,7 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
         tell(QStringLiteral("%1 %2\n").arg(kProgram, KELVARA_VERSION), false);
         return {0, {}};
     }
-    if (withoutDisplay) {
+    if (withoutDisplay && !parser.isSet(noWindow)) {
         tell(QStringLiteral("%1: no display to open the window on (DISPLAY is not set)\n")
                  .arg(kProgram));
         return {1, {}};
@@ -121,6 +139,13 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
             return {1, {}};
         }
         answer.options.profile = name;
+    }
+    answer.options.noWindow = parser.isSet(noWindow);
+    answer.options.model = parser.value(model);
+    if (!answer.options.model.isEmpty() && modelIndexNamed(answer.options.model) < 0) {
+        tell(QStringLiteral("%1: --model takes a name of the model list, not '%2'\n")
+                 .arg(kProgram, answer.options.model));
+        return {1, {}};
     }
     answer.options.devices = {parser.value(com1), parser.value(com2)};
     answer.options.defaults = parser.isSet(defaults);

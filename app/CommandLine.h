@@ -23,6 +23,8 @@ struct StartOptions {
     PlantOptions plant;              // --broker, --station...: where readings are published
     std::optional<bool> spreadsheet; // --spreadsheet on|off; none when not given
     QString profile;                 // --profile NAME; empty for the first one
+    bool noWindow = false;           // --no-window: a station without a display
+    QString model;                   // --model NAME, as the model list names it
 };
 
 struct CommandLineAnswer {
@@ -38,6 +40,9 @@ struct CommandLineAnswer {
 // The settings' application name of a profile ("Kelvara", "Kelvara-second"), and its
 // journal's and lock's files' suffix ("", "-second").
 QString profileSuffix(const QString& profile);
+
+// The index of the model the model list names so, or -1.
+int modelIndexNamed(const QString& name);
 
 CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDisplay,
                                     const QString& logFile);

@@ -8,6 +8,7 @@
 #include "app/MainForm.h"
 #include "app/OperatorSettings.h"
 #include "app/PlantPublishing.h"
+#include "app/StationWithoutWindow.h"
 #include "delivery/ComApartment.h"
 #include "journal/ReadingJournal.h"
 
@@ -46,6 +47,29 @@ std::array<bool, 2> restoreStart(kelvara::TMainForm& form, QSettings& settings,
         }
     }
     return fromEnvironment;
+}
+
+// A station without a window takes the model, the colour and the device from the command
+// line, the environment and the profile's settings, in that order.
+int runWithoutWindow(const kelvara::StartOptions& options, QSettings& settings,
+                     kelvara::ReadingJournal& journal, kelvara::PlantPublishing* plant) {
+    kelvara::StationChoice choice;
+    const QString model = !options.model.isEmpty()
+                              ? options.model
+                              : settings.value(QStringLiteral("lists/ComboBoxModel")).toString();
+    choice.modelIndex = kelvara::modelIndexNamed(model);
+    if (choice.modelIndex < 0) {
+        std::fprintf(stderr, "kelvara: --no-window needs the instrument's model: --model NAME, "
+                             "as the model list names it\n");
+        return 1;
+    }
+    choice.colourIndex = settings.value(QStringLiteral("colour"), 0).toInt();
+    choice.device = options.devices[0];
+    if (choice.device.isEmpty())
+        choice.device = qEnvironmentVariable("KELVARA_COM1");
+    if (choice.device.isEmpty())
+        choice.device = settings.value(QStringLiteral("ports/com1")).toString();
+    return kelvara::runStationWithoutWindow(choice, journal, plant);
 }
 
 // Takes the profile's lock, which is taken over where the Kelvara that held it ended
@@ -113,6 +137,8 @@ int main(int argc, char** argv) {
             kelvara::showException("This build of Kelvara cannot publish to a broker: it has "
                                    "no MQTT client");
         }
+        if (answer.options.noWindow)
+            return runWithoutWindow(answer.options, settings, journal, plant ? &*plant : nullptr);
         kelvara::TMainForm MainForm;
         MainForm.setJournal(&journal);
         MainForm.setLogFolder(logFolder);

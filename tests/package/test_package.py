@@ -229,6 +229,18 @@ class PackageTest(unittest.TestCase):
                         self.assertTrue(lines[0].startswith("kelvara: "), lines[0])
                         self.assertIn(error, lines[0])
 
+    def test_the_service_unit_verifies(self):
+        """The station's service template, for an instance, as systemd reads it; the
+        program it starts is the package's."""
+        with open(self.path("lib/systemd/system/kelvara@.service")) as file:
+            unit = file.read().replace("/usr/bin/kelvara", self.path("usr/bin/kelvara"))
+        with tempfile.TemporaryDirectory() as folder:
+            instance = os.path.join(folder, "kelvara@ttyS0.service")
+            with open(instance, "w") as file:
+                file.write(unit)
+            checked = run(["systemd-analyze", "verify", "--man=no", instance], timeout=60)
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+
     def test_simulator_lists_the_eleven_models(self):
         listed = run([self.path("usr/bin/kelvara-sim"), "--list"], timeout=60)
         self.assertEqual(listed.returncode, 0, listed.stderr)

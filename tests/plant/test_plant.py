@@ -6,6 +6,7 @@ spreadsheet. No office runs: each reading waits for one and Reset gives it up, s
 publishing is seen not to depend on the spreadsheet."""
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -355,6 +356,63 @@ class PlantTest(DesktopTestCase):
             self.assertIn('Kelvara is already running with the profile "com1"', told.read())
         self.assertEqual(first.quit(), 0)
         self.assertEqual(second.quit(), 0)
+
+    def test_a_station_without_a_window_publishes_every_reading_and_stops_losing_none(self):
+        """kelvara --no-window with no display at all, as a service runs it: readings from
+        the instrument reach the broker; SIGTERM in the middle of a burst ends it cleanly,
+        and every reading it took is in its journal and reaches the broker, the last of
+        them once it runs again."""
+        broker = self.broker()
+        subscriber = self.subscribe(broker)
+        home = os.path.join(self.folder, "service")
+        runtime = os.path.join(home, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        environment = {name: value for name, value in os.environ.items()
+                       if name not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        environment.update(XDG_CONFIG_HOME=os.path.join(home, "config"),
+                           XDG_DATA_HOME=os.path.join(home, "data"), XDG_RUNTIME_DIR=runtime)
+        instrument = Simulator(self.processes, SIMULATOR, "Macbeth RD-918", seed=11)
+        command = [PROGRAM, "--no-window", "--model", "Macbeth RD-918", "--com1",
+                   instrument.port, "--broker", broker.url, "--station", "press-s"]
+        errors = os.path.join(home, "errors.txt")
+
+        def said():
+            with open(errors, encoding="utf-8") as file:
+                return file.read()
+
+        def run():
+            opened = said().count("reading Macbeth RD-918 on") if os.path.exists(errors) else 0
+            with open(errors, "ab") as output:
+                service = self.processes.start(command, env=environment, stderr=output)
+            wait_for(lambda: said().count("reading Macbeth RD-918 on") > opened, 20,
+                     "the station to open its port")
+            return service
+
+        def journal():
+            rows = read_journal(os.path.join(home, "data", "Kelvara", "journal"))
+            return [reading_id(row) for row in rows if row[4] == "received"]
+
+        service = run()
+        for _ in range(3):
+            instrument.measure()
+        wait_for(lambda: len(journal()) == 3, 20, "three readings in the journal")
+        topic = "kelvara/press-s/readings"
+        wait_for(lambda: len(subscriber.on(topic)) >= 3, 20, "three readings on the broker")
+        for _ in range(30):
+            instrument.measure()
+        service.send_signal(signal.SIGTERM)
+        self.assertEqual(service.wait(30), 0, said())
+        # It read what the instrument had sent before it closed the port.
+        taken = journal()
+        self.assertEqual(len(taken), 33)
+        self.assertEqual(len(set(taken)), len(taken))
+        # What the broker had not taken waits in the outbox for the next run.
+        service = run()
+        wait_for(lambda: set(taken) <= {p["reading"] for p in subscriber.on(topic)}, 30,
+                 "every reading taken on the broker")
+        service.send_signal(signal.SIGTERM)
+        self.assertEqual(service.wait(30), 0)
+        self.assertIn("kelvara.station: stopped", said())
 
     def test_a_broker_address_that_is_none_ends_the_program_with_its_reason(self):
         for url, why in (("broker:1883", "write mqtt://host:1883"),
