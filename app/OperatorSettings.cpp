@@ -3,6 +3,7 @@
 #include "app/DockingToolBar.h"
 #include "app/MainForm.h"
 #include "app/RadioGroup.h"
+#include "capture/ReadingCodes.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -28,6 +29,7 @@ constexpr char kBaud[] = "line/baud";
 constexpr char kDataBits[] = "line/dataBits";
 constexpr char kParity[] = "line/parity";
 constexpr char kStopBits[] = "line/stopBits";
+constexpr char kModel[] = "lists/ComboBoxModel";
 constexpr char kGeometry[] = "window/geometry";
 constexpr char kState[] = "window/state";
 } // namespace key
@@ -41,7 +43,7 @@ constexpr SettingList kSettingLists[] = {{"lists/ComboBoxBaudRate", &TMainForm::
                                          {"lists/ComboBoxDataBits", &TMainForm::ComboBoxDataBits},
                                          {"lists/ComboBoxStopBits", &TMainForm::ComboBoxStopBits},
                                          {"lists/ComboBoxParity", &TMainForm::ComboBoxParity},
-                                         {"lists/ComboBoxModel", &TMainForm::ComboBoxModel},
+                                         {key::kModel, &TMainForm::ComboBoxModel},
                                          {"lists/ComboBoxCrLf", &TMainForm::ComboBoxCrLf}};
 
 // The entry as a whole number within [lowest, highest], or nothing.
@@ -178,6 +180,16 @@ void saveOperatorSettings(const TMainForm& form, QSettings& settings,
     settings.setValue(key::kGeometry, form.saveGeometry());
     settings.setValue(key::kState, form.saveState());
     settings.sync();
+}
+
+SavedStation savedStation(const QSettings& settings) {
+    SavedStation saved;
+    saved.model = settings.value(key::kModel).toString();
+    bool number = false;
+    const int colour = settings.value(key::kColour).toInt(&number);
+    saved.colour = number && colour >= 0 && colour <= kColorCmyk ? colour : 0;
+    saved.device = deviceIn(settings, key::kDevices[0]).value_or(QString());
+    return saved;
 }
 
 void restoreOperatorSettings(TMainForm& form, QSettings& settings) {

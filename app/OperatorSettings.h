@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <array>
 
 class QSettings;
@@ -20,5 +22,15 @@ void saveOperatorSettings(const TMainForm& form, QSettings& settings,
 // Shows and uses what saveOperatorSettings kept. An entry that is missing, unreadable or
 // out of range leaves that choice as the window starts without saved settings.
 void restoreOperatorSettings(TMainForm& form, QSettings& settings);
+
+// What a station without a window takes from the settings the window saved: the model as
+// the list names it, the colour's position and the device behind "Com 1"; empty or 0
+// where none was saved or an entry cannot be read.
+struct SavedStation {
+    QString model;
+    int colour = 0;
+    QString device;
+};
+SavedStation savedStation(const QSettings& settings);
 
 } // namespace kelvara

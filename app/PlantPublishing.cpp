@@ -150,12 +150,14 @@ void PlantPublishing::restart() {
                           .arg(QString::fromStdString(station_));
         showState();
         // Shown once the window's handler of the moment has returned.
-        QMetaObject::invokeMethod(
-            this,
-            [text = QStringLiteral("Plant publishing cannot start: %1. Readings of this Kelvara "
-                                   "go to its journal and the spreadsheet only.")
-                        .arg(setUpError_)] { showException(text.toStdString()); },
-            Qt::QueuedConnection);
+        if (boxes_)
+            QMetaObject::invokeMethod(
+                this,
+                [text =
+                     QStringLiteral("Plant publishing cannot start: %1. Readings of this Kelvara "
+                                    "go to its journal and the spreadsheet only.")
+                         .arg(setUpError_)] { showException(text.toStdString()); },
+                Qt::QueuedConnection);
         return;
     }
     connection.caFile = QDir::toNativeSeparators(choice_.caFile).toStdString();

@@ -53,6 +53,8 @@ public:
 
     // The profile this Kelvara runs with (--profile); set before start().
     void setProfile(const QString& profile) { profile_ = profile; }
+    // Whether a station refused is told in a box too (not so without a window).
+    void setBoxes(bool shown) { boxes_ = shown; }
     // The station's name when none is chosen: the computer's, and the profile's after it.
     QString defaultStation() const;
 
@@ -67,6 +69,7 @@ private:
     const PublisherFactory factory_;
     PlantChoice choice_;
     QString profile_;
+    bool boxes_ = true;
     std::string station_;
     // Held while this Kelvara publishes as the station: its client id and its outbox are
     // one program's alone.

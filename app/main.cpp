@@ -53,28 +53,27 @@ std::array<bool, 2> restoreStart(kelvara::TMainForm& form, QSettings& settings,
 // line, the environment and the profile's settings, in that order.
 int runWithoutWindow(const kelvara::StartOptions& options, QSettings& settings,
                      kelvara::ReadingJournal& journal, kelvara::PlantPublishing* plant) {
+    const kelvara::SavedStation saved = kelvara::savedStation(settings);
     kelvara::StationChoice choice;
-    const QString model = !options.model.isEmpty()
-                              ? options.model
-                              : settings.value(QStringLiteral("lists/ComboBoxModel")).toString();
-    choice.modelIndex = kelvara::modelIndexNamed(model);
+    choice.modelIndex =
+        kelvara::modelIndexNamed(!options.model.isEmpty() ? options.model : saved.model);
     if (choice.modelIndex < 0) {
         std::fprintf(stderr, "kelvara: --no-window needs the instrument's model: --model NAME, "
                              "as the model list names it\n");
         return 1;
     }
-    choice.colourIndex = settings.value(QStringLiteral("colour"), 0).toInt();
+    choice.colourIndex = saved.colour;
     choice.device = options.devices[0];
     if (choice.device.isEmpty())
         choice.device = qEnvironmentVariable("KELVARA_COM1");
     if (choice.device.isEmpty())
-        choice.device = settings.value(QStringLiteral("ports/com1")).toString();
+        choice.device = saved.device;
     return kelvara::runStationWithoutWindow(choice, journal, plant);
 }
 
 // Takes the profile's lock, which is taken over where the Kelvara that held it ended
 // without letting go; false, once the operator has been told, while another holds it.
-bool holdProfile(QLockFile& lock, const QString& profile) {
+bool holdProfile(QLockFile& lock, const QString& profile, bool withWindow) {
     QDir().mkpath(QFileInfo(lock.fileName()).path());
     lock.setStaleLockTime(0);
     if (lock.tryLock(0) || lock.error() != QLockFile::LockFailedError)
@@ -88,7 +87,8 @@ bool holdProfile(QLockFile& lock, const QString& profile) {
                                  "and its journal apart with a profile of its own: start it "
                                  "with kelvara --profile and a name, such as --profile second.");
     std::fprintf(stderr, "kelvara: %s\n", text.toLocal8Bit().constData());
-    kelvara::showException(text.toStdString());
+    if (withWindow)
+        kelvara::showException(text.toStdString());
     return false;
 }
 
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     const QString profile = kelvara::profileSuffix(answer.options.profile);
     // One Kelvara for each profile: its settings and its journal's files are its alone.
     QLockFile profileLock(dataFolder + QStringLiteral("/kelvara%1.lock").arg(profile));
-    if (!holdProfile(profileLock, answer.options.profile))
+    if (!holdProfile(profileLock, answer.options.profile, !answer.options.noWindow))
         return 1;
     try {
         QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kelvara"),
@@ -132,10 +132,14 @@ int main(int argc, char** argv) {
         if (kelvara::mqttClientBuilt()) {
             plant.emplace(settings, dataFolder);
             plant->setProfile(answer.options.profile);
+            plant->setBoxes(!answer.options.noWindow);
             plant->start(answer.options.plant, answer.options.defaults);
         } else if (answer.options.plant.any()) {
-            kelvara::showException("This build of Kelvara cannot publish to a broker: it has "
-                                   "no MQTT client");
+            const char text[] = "This build of Kelvara cannot publish to a broker: it has no "
+                                "MQTT client";
+            std::fprintf(stderr, "kelvara: %s\n", text);
+            if (!answer.options.noWindow)
+                kelvara::showException(text);
         }
         if (answer.options.noWindow)
             return runWithoutWindow(answer.options, settings, journal, plant ? &*plant : nullptr);
