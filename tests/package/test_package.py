@@ -125,10 +125,20 @@ class PackageTest(unittest.TestCase):
         self.assertNotIn("error:", checked.stdout)
 
     def test_desktop_entry_starts_the_installed_program(self):
+        """The entry starts the program; its action, a second one for another instrument."""
+        groups, group = {}, None
         with open(self.path(DESKTOP_ENTRY)) as entry:
-            keys = dict(line.strip().split("=", 1) for line in entry if "=" in line)
+            for line in entry:
+                line = line.strip()
+                if line.startswith("["):
+                    group = groups.setdefault(line.strip("[]"), {})
+                elif "=" in line:
+                    group.update([line.split("=", 1)])
+        keys = groups["Desktop Entry"]
         self.assertEqual((keys["Exec"], keys["Icon"], keys["Categories"]),
                          ("kelvara", "kelvara", "Science;Utility;"))
+        self.assertEqual(groups["Desktop Action " + keys["Actions"].rstrip(";")]["Exec"],
+                         "kelvara --profile second")
         self.assertTrue(os.access(self.path("usr/bin/kelvara"), os.X_OK))
 
     def test_appstream_metadata_validates(self):
@@ -232,7 +242,7 @@ class PackageTest(unittest.TestCase):
     def test_the_service_unit_verifies(self):
         """The station's service template, for an instance, as systemd reads it; the
         program it starts is the package's."""
-        with open(self.path("lib/systemd/system/kelvara@.service")) as file:
+        with open(self.path("usr/lib/systemd/system/kelvara@.service")) as file:
             unit = file.read().replace("/usr/bin/kelvara", self.path("usr/bin/kelvara"))
         with tempfile.TemporaryDirectory() as folder:
             instance = os.path.join(folder, "kelvara@ttyS0.service")
