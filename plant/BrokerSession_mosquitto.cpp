@@ -63,7 +63,8 @@ class MosquittoSession : public BrokerSession {
 public:
     MosquittoSession(const PlantConnection& connection, Events events)
         : connection_(connection), events_(std::move(events)),
-          status_(statusTopic(connection.station)), clientId_("kelvara-" + connection.station) {}
+          status_(statusTopic(connection.topicRoot, connection.station)),
+          clientId_("kelvara-" + connection.station) {}
 
     ~MosquittoSession() override {
         {

@@ -2,6 +2,7 @@
 
 #include "plant/BrokerAddress.h"
 #include "plant/PlantReading.h"
+#include "plant/TopicRoot.h"
 
 #include <cstddef>
 #include <memory>
@@ -41,7 +42,8 @@ public:
 // Where and as whom the publisher connects. The password is kept in memory only.
 struct PlantConnection {
     BrokerAddress broker;
-    std::string station;           // a safe station name (safeStationName)
+    std::string topicRoot = kDefaultTopicRoot; // a valid root (parseTopicRoot)
+    std::string station;                       // a safe station name (safeStationName)
     std::string caFile;            // under TLS: the authority to trust; empty: the system's
     std::string user;              // empty: no login
     std::string password;          // with the user
