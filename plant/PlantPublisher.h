@@ -45,6 +45,8 @@ struct PlantConnection {
     std::string topicRoot = kDefaultTopicRoot; // a valid root (parseTopicRoot)
     std::string station;                       // a safe station name (safeStationName)
     std::string caFile;            // under TLS: the authority to trust; empty: the system's
+    std::string certFile;          // under TLS: the station's certificate; empty: none
+    std::string keyFile;           // its private key (PEM, not encrypted), with the certificate
     std::string user;              // empty: no login
     std::string password;          // with the user
     std::string persistenceFolder; // where messages wait for the broker
