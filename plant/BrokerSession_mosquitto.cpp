@@ -22,6 +22,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace kelvara {
 namespace {
@@ -36,6 +37,9 @@ constexpr std::chrono::seconds kConnectTimeout{5};
 // How long one turn of the network loop may wait for the socket.
 constexpr int kLoopMilliseconds = 200;
 constexpr std::chrono::milliseconds kCloseWait{500};
+// The error lines of an attempt that are kept to say why it failed: the library's own and
+// the first few of OpenSSL's.
+constexpr std::size_t kErrorLinesKept = 8;
 
 // mosquitto_lib_init once for the program, never undone: sessions come and go.
 void initialiseLibrary() {
@@ -153,10 +157,10 @@ private:
     bool accepted_ = false; // the broker's CONNACK said yes; its handling not yet done
     bool stopping_ = false;
     Clock::time_point connectDeadline_;
-    // The library's first error line of the current attempt, under a lock of its own: the
+    // The library's first error lines of the current attempt, under a lock of its own: the
     // library may log from inside a call made under mutex_.
     mutable std::mutex errorMutex_;
-    std::string lastError_;
+    std::vector<std::string> errorLines_;
     std::thread network_; // last: it starts once everything above is made
 };
 
@@ -289,7 +293,7 @@ void MosquittoSession::beginConnect() {
         host = host.substr(1, host.size() - 2);
     {
         std::lock_guard<std::mutex> cleared(errorMutex_);
-        lastError_.clear();
+        errorLines_.clear();
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -344,8 +348,8 @@ void MosquittoSession::endLink(const std::string& cause) {
 
 std::string MosquittoSession::noAnswer(const std::string& reason) const {
     std::lock_guard<std::mutex> lock(errorMutex_);
-    if (!lastError_.empty() && connection_.broker.tls)
-        return "TLS: " + lastError_;
+    if (!errorLines_.empty() && connection_.broker.tls)
+        return "TLS: " + tlsCause(errorLines_, connection_.certFile, connection_.keyFile);
     std::string cause = "no answer from " + connection_.broker.text();
     if (!reason.empty())
         cause += " (" + reason + ")";
@@ -421,15 +425,14 @@ void MosquittoSession::onPublish(mosquitto*, void* context, int mid) {
     self->changed_.notify_all();
 }
 
-// The library says why TLS failed only in its log: its first error line of an attempt.
+// The library says why TLS failed only in its log: its line, then OpenSSL's.
 void MosquittoSession::onLog(mosquitto*, void* context, int level, const char* text) {
     if (level != MOSQ_LOG_ERR || !text)
         return;
     auto* self = static_cast<MosquittoSession*>(context);
     std::lock_guard<std::mutex> lock(self->errorMutex_);
-    if (!self->lastError_.empty())
-        return;
-    self->lastError_ = tlsCause(text, self->connection_.certFile, self->connection_.keyFile);
+    if (self->errorLines_.size() < kErrorLinesKept)
+        self->errorLines_.emplace_back(text);
 }
 
 } // namespace
