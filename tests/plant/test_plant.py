@@ -296,6 +296,11 @@ class PlantTest(DesktopTestCase):
         # The station's key as a careless copy leaves it: readable by everyone.
         exposed_key = shutil.copy(station_key, os.path.join(self.folder, "exposed.key"))
         os.chmod(exposed_key, 0o644)
+        # The station's key under a passphrase, which the program never asks for.
+        encrypted_key = os.path.join(self.folder, "encrypted.key")
+        subprocess.run(["openssl", "pkey", "-in", station_key, "-aes256", "-passout",
+                        "pass:secret", "-out", encrypted_key], check=True, capture_output=True)
+        os.chmod(encrypted_key, 0o600)
         missing = os.path.join(self.folder, "missing.key")
         # (station, --broker-ca, --broker-cert, --broker-key, environment, the cause of not
         # connecting)
@@ -311,6 +316,9 @@ class PlantTest(DesktopTestCase):
             ("mismatched", authority, station_certificate, stranger_key, None,
              "TLS: the client certificate %s and the key %s do not belong together"
              % (station_certificate, stranger_key)),
+            ("encrypted", authority, station_certificate, encrypted_key, None,
+             "TLS: the client key %s cannot be loaded: it must be a PEM private key without a "
+             "passphrase" % encrypted_key),
             ("missing", authority, station_certificate, missing, None,
              "the client key %s cannot be read (No such file or directory)" % missing),
         ]
