@@ -2,6 +2,7 @@
 
 #include "app/PlantPublishing.h"
 #include "plant/BrokerAddress.h"
+#include "plant/TopicRoot.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -36,8 +37,14 @@ std::optional<PlantChoice> editPlantChoice(QWidget* parent, const PlantChoice& c
                             choice.broker, QStringLiteral("mqtt://host:1883 (empty: off)"));
     auto* station = addField(form, QStringLiteral("Station:"), QStringLiteral("Station"),
                              choice.station, defaultStation);
+    auto* root = addField(form, QStringLiteral("Topic root:"), QStringLiteral("TopicRoot"),
+                          choice.topicRoot, QString::fromLatin1(kDefaultTopicRoot));
     auto* ca = addField(form, QStringLiteral("CA file:"), QStringLiteral("CaFile"), choice.caFile,
                         QStringLiteral("the system's authorities"));
+    auto* cert = addField(form, QStringLiteral("Certificate file:"), QStringLiteral("CertFile"),
+                          choice.certFile, QStringLiteral("no client certificate"));
+    auto* key = addField(form, QStringLiteral("Key file:"), QStringLiteral("KeyFile"),
+                         choice.keyFile, QStringLiteral("the certificate's private key"));
     auto* user = addField(form, QStringLiteral("User:"), QStringLiteral("User"), choice.user,
                           QStringLiteral("no login"));
     auto* password =
@@ -50,14 +57,22 @@ std::optional<PlantChoice> editPlantChoice(QWidget* parent, const PlantChoice& c
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    // A broker address that is none is said in the dialog, which stays open.
+    // A broker address or a topic root that is none, or a certificate without its key, is
+    // said in the dialog, which stays open with the field to mend in focus.
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        const auto refuse = [&](const QString& why, QLineEdit* field) {
+            error->setText(why);
+            field->setFocus();
+        };
         const auto parsed = parseBrokerAddress(broker->text().trimmed().toStdString());
-        if (!parsed.error.empty()) {
-            error->setText(QString::fromStdString(parsed.error));
-            broker->setFocus();
-            return;
-        }
+        if (!parsed.error.empty())
+            return refuse(QString::fromStdString(parsed.error), broker);
+        if (const QString why = topicRootError(root->text().trimmed()); !why.isEmpty())
+            return refuse(why, root);
+        const QString certText = cert->text().trimmed();
+        if (const QString why = certificatePairError(certText, key->text().trimmed());
+            !why.isEmpty())
+            return refuse(why, certText.isEmpty() ? cert : key);
         dialog.accept();
     });
     if (dialog.exec() != QDialog::Accepted)
@@ -65,8 +80,16 @@ std::optional<PlantChoice> editPlantChoice(QWidget* parent, const PlantChoice& c
     QString brokerText = broker->text().trimmed();
     if (brokerText == QLatin1String("none"))
         brokerText.clear();
-    return PlantChoice{brokerText, station->text().trimmed(), ca->text().trimmed(),
-                       user->text().trimmed(), password->text().trimmed()};
+    PlantChoice edited;
+    edited.broker = brokerText;
+    edited.station = station->text().trimmed();
+    edited.topicRoot = root->text().trimmed();
+    edited.caFile = ca->text().trimmed();
+    edited.certFile = cert->text().trimmed();
+    edited.keyFile = key->text().trimmed();
+    edited.user = user->text().trimmed();
+    edited.passwordFile = password->text().trimmed();
+    return edited;
 }
 
 void editPlantPublishing(PlantPublishing* plant, QWidget* parent) {

@@ -1,6 +1,7 @@
 #include "app/PlantOptions.h"
 
 #include "plant/BrokerAddress.h"
+#include "plant/TopicRoot.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -10,7 +11,10 @@ namespace {
 
 const QString kBroker = QStringLiteral("broker");
 const QString kStation = QStringLiteral("station");
+const QString kTopicRoot = QStringLiteral("topic-root");
 const QString kCa = QStringLiteral("broker-ca");
+const QString kCert = QStringLiteral("broker-cert");
+const QString kKey = QStringLiteral("broker-key");
 const QString kUser = QStringLiteral("broker-user");
 const QString kPasswordFile = QStringLiteral("broker-password-file");
 
@@ -27,8 +31,14 @@ void PlantOptions::applyTo(PlantChoice& choice) const {
         choice.broker = *broker == QLatin1String("none") ? QString() : *broker;
     if (station)
         choice.station = *station;
+    if (topicRoot)
+        choice.topicRoot = *topicRoot;
     if (caFile)
         choice.caFile = *caFile;
+    if (certFile)
+        choice.certFile = *certFile;
+    if (keyFile)
+        choice.keyFile = *keyFile;
     if (user)
         choice.user = *user;
     if (passwordFile)
@@ -45,9 +55,22 @@ QList<QCommandLineOption> plantCommandLineOptions() {
          QStringLiteral("The station's name in the broker's topics (default: the computer's "
                         "name)."),
          QStringLiteral("name")},
+        {kTopicRoot,
+         QStringLiteral("The topic levels the station publishes under, as plant/site/line: "
+                        "<levels>/<station>/readings, .../outcomes, .../status (default: "
+                        "kelvara)."),
+         QStringLiteral("levels")},
         {kCa,
          QStringLiteral("The certificate authority that signed the broker's certificate "
                         "(default: the system's)."),
+         QStringLiteral("file")},
+        {kCert,
+         QStringLiteral("The station's own certificate (PEM), for a broker that asks for one "
+                        "under TLS; with --broker-key."),
+         QStringLiteral("file")},
+        {kKey,
+         QStringLiteral("The private key of --broker-cert (PEM, without a passphrase; "
+                        "readable by the operator alone)."),
          QStringLiteral("file")},
         {kUser, QStringLiteral("The user name to log in to the broker with."),
          QStringLiteral("name")},
@@ -61,7 +84,10 @@ QList<QCommandLineOption> plantCommandLineOptions() {
 std::optional<QString> readPlantOptions(const QCommandLineParser& parser, PlantOptions& options) {
     options.broker = valueOf(parser, kBroker);
     options.station = valueOf(parser, kStation);
+    options.topicRoot = valueOf(parser, kTopicRoot);
     options.caFile = valueOf(parser, kCa);
+    options.certFile = valueOf(parser, kCert);
+    options.keyFile = valueOf(parser, kKey);
     options.user = valueOf(parser, kUser);
     options.passwordFile = valueOf(parser, kPasswordFile);
     if (options.broker) {
@@ -69,7 +95,27 @@ std::optional<QString> readPlantOptions(const QCommandLineParser& parser, PlantO
         if (!parsed.error.empty())
             return QString::fromStdString(parsed.error);
     }
+    if (options.topicRoot) {
+        if (const QString error = topicRootError(*options.topicRoot); !error.isEmpty())
+            return QStringLiteral("--topic-root: ") + error;
+    }
+    if (options.certFile.has_value() != options.keyFile.has_value() ||
+        !certificatePairError(options.certFile.value_or(QString()),
+                              options.keyFile.value_or(QString()))
+             .isEmpty())
+        return QStringLiteral("--broker-cert and --broker-key go together: give both, or "
+                              "neither");
     return std::nullopt;
+}
+
+QString topicRootError(const QString& root) {
+    return QString::fromStdString(parseTopicRoot(root.toStdString()).error);
+}
+
+QString certificatePairError(const QString& certFile, const QString& keyFile) {
+    if (certFile.isEmpty() == keyFile.isEmpty())
+        return {};
+    return QStringLiteral("a client certificate and its key go together: name both, or neither");
 }
 
 } // namespace kelvara

@@ -2,6 +2,7 @@
 
 #include "app/ExceptionDisplay.h"
 #include "common/RecordTime.h"
+#include "plant/KeyFileAccess.h"
 #include "plant/PlantMessages.h"
 
 #include <QDir>
@@ -30,13 +31,25 @@ PlantChoice savedChoice(const QSettings& settings) {
         const QVariant value = settings.value(kGroup + QLatin1String(key));
         return value.canConvert<QString>() ? value.toString().trimmed() : QString();
     };
-    return {text("broker"), text("station"), text("caFile"), text("user"), text("passwordFile")};
+    PlantChoice choice;
+    choice.broker = text("broker");
+    choice.station = text("station");
+    choice.topicRoot = text("topicRoot");
+    choice.caFile = text("caFile");
+    choice.certFile = text("certFile");
+    choice.keyFile = text("keyFile");
+    choice.user = text("user");
+    choice.passwordFile = text("passwordFile");
+    return choice;
 }
 
 void saveChoice(QSettings& settings, const PlantChoice& choice) {
     settings.setValue(kGroup + QStringLiteral("broker"), choice.broker);
     settings.setValue(kGroup + QStringLiteral("station"), choice.station);
+    settings.setValue(kGroup + QStringLiteral("topicRoot"), choice.topicRoot);
     settings.setValue(kGroup + QStringLiteral("caFile"), choice.caFile);
+    settings.setValue(kGroup + QStringLiteral("certFile"), choice.certFile);
+    settings.setValue(kGroup + QStringLiteral("keyFile"), choice.keyFile);
     settings.setValue(kGroup + QStringLiteral("user"), choice.user);
     settings.setValue(kGroup + QStringLiteral("passwordFile"), choice.passwordFile);
     settings.sync();
@@ -141,8 +154,16 @@ void PlantPublishing::restart() {
         showState();
         return;
     }
+    setUpError_ = topicRootError(choice_.topicRoot);
+    if (setUpError_.isEmpty())
+        setUpError_ = certificatePairError(choice_.certFile, choice_.keyFile);
+    if (!setUpError_.isEmpty()) {
+        showState();
+        return;
+    }
     PlantConnection connection;
     connection.broker = *broker.address;
+    connection.topicRoot = parseTopicRoot(choice_.topicRoot.toStdString()).root;
     connection.station = station_;
     if (!lockStation()) {
         setUpError_ = QStringLiteral("another Kelvara on this computer publishes as station "
@@ -161,6 +182,12 @@ void PlantPublishing::restart() {
         return;
     }
     connection.caFile = QDir::toNativeSeparators(choice_.caFile).toStdString();
+    connection.certFile = QDir::toNativeSeparators(choice_.certFile).toStdString();
+    connection.keyFile = QDir::toNativeSeparators(choice_.keyFile).toStdString();
+    if (connection.broker.tls && !connection.keyFile.empty()) {
+        if (const std::string exposed = keyFileExposure(connection.keyFile); !exposed.empty())
+            tell(QStringLiteral("Plant publishing: %1.").arg(QString::fromStdString(exposed)));
+    }
     connection.user = choice_.user.toStdString();
     if (!choice_.user.isEmpty() && !choice_.passwordFile.isEmpty() &&
         !readPassword(choice_.passwordFile, connection.password, setUpError_)) {

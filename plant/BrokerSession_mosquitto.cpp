@@ -5,6 +5,7 @@
 // outbox's acknowledged position. The session runs the library's network loop on a
 // thread of its own, which makes one connection attempt per connect(), as the publisher
 // asks for them: the library's own reconnecting is not used.
+#include "common/DiskFile.h"
 #include "plant/BrokerCauses.h"
 #include "plant/BrokerSession.h"
 #include "plant/Outbox.h"
@@ -21,6 +22,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace kelvara {
 namespace {
@@ -35,6 +37,9 @@ constexpr std::chrono::seconds kConnectTimeout{5};
 // How long one turn of the network loop may wait for the socket.
 constexpr int kLoopMilliseconds = 200;
 constexpr std::chrono::milliseconds kCloseWait{500};
+// The error lines of an attempt that are kept to say why it failed: the library's own and
+// the first few of OpenSSL's.
+constexpr std::size_t kErrorLinesKept = 8;
 
 // mosquitto_lib_init once for the program, never undone: sessions come and go.
 void initialiseLibrary() {
@@ -50,6 +55,17 @@ std::string failureText(int rc) {
     return mosquitto_strerror(rc);
 }
 
+// Whether a file named in UTF-8 can be opened for reading; the system's reason if not.
+bool readable(const std::string& name, std::string& error) {
+    std::FILE* file = openDiskFile(std::filesystem::u8path(name), "rb");
+    if (!file) {
+        error = diskError();
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
 // A folder name of the station and the broker: a new session of both finds its outbox.
 std::string outboxName(const std::string& clientId, const BrokerAddress& broker) {
     std::string name = clientId + "-" + broker.host + "-" + std::to_string(broker.port);
@@ -63,7 +79,8 @@ class MosquittoSession : public BrokerSession {
 public:
     MosquittoSession(const PlantConnection& connection, Events events)
         : connection_(connection), events_(std::move(events)),
-          status_(statusTopic(connection.station)), clientId_("kelvara-" + connection.station) {}
+          status_(statusTopic(connection.topicRoot, connection.station)),
+          clientId_("kelvara-" + connection.station) {}
 
     ~MosquittoSession() override {
         {
@@ -108,6 +125,7 @@ public:
 private:
     enum class Link { Idle, Connecting, Connected, Closing };
 
+    std::string setUpTls();
     void run();
     void beginConnect();
     void beginConnected();
@@ -121,6 +139,8 @@ private:
     static void onDisconnect(mosquitto*, void* self, int rc);
     static void onPublish(mosquitto*, void* self, int mid);
     static void onLog(mosquitto*, void* self, int level, const char* text);
+    // An encrypted key is refused rather than its passphrase asked for on a terminal.
+    static int noPassphrase(char*, int, int, void*) { return -1; }
 
     const PlantConnection connection_;
     const Events events_;
@@ -137,10 +157,10 @@ private:
     bool accepted_ = false; // the broker's CONNACK said yes; its handling not yet done
     bool stopping_ = false;
     Clock::time_point connectDeadline_;
-    // The library's first error line of the current attempt, under a lock of its own: the
+    // The library's first error lines of the current attempt, under a lock of its own: the
     // library may log from inside a call made under mutex_.
     mutable std::mutex errorMutex_;
-    std::string lastError_;
+    std::vector<std::string> errorLines_;
     std::thread network_; // last: it starts once everything above is made
 };
 
@@ -176,24 +196,54 @@ std::string MosquittoSession::open() {
             return "the login could not be set (" + failureText(rc) + ")";
     }
     if (connection_.broker.tls) {
-        // The certificate must name the host: the library checks it unless told not to.
-        std::string authorities = connection_.caFile;
-        if (authorities.empty() &&
-            !systemAuthoritiesFile(std::filesystem::u8path(connection_.persistenceFolder),
-                                   authorities, error))
-            return error;
-        rc = authorities.empty()
-                 ? mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
-                 : mosquitto_tls_set(client_, fileNameForTheLibrary(authorities).c_str(), nullptr,
-                                     nullptr, nullptr, nullptr);
-        if (rc == MOSQ_ERR_NOT_SUPPORTED)
-            return kNoTlsText;
-        if (rc != MOSQ_ERR_SUCCESS)
-            return "the certificate authority " + authorities + " cannot be read";
+        if (const std::string why = setUpTls(); !why.empty())
+            return why;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     feedWindow(); // what an earlier session left, before anything new
     network_ = std::thread([this] { run(); });
+    return {};
+}
+
+// The broker's certificate is checked against the authority named or the system's, and
+// must name the host: the library checks both unless told not to. The station's own
+// certificate and key, when named, go with every connection.
+std::string MosquittoSession::setUpTls() {
+    std::string authorities = connection_.caFile;
+    std::string error;
+    if (authorities.empty() &&
+        !systemAuthoritiesFile(std::filesystem::u8path(connection_.persistenceFolder), authorities,
+                               error))
+        return error;
+    const bool certified = !connection_.certFile.empty();
+    if (certified) {
+        if (!readable(connection_.certFile, error))
+            return "the client certificate " + connection_.certFile + " cannot be read (" + error +
+                   ")";
+        if (!readable(connection_.keyFile, error))
+            return "the client key " + connection_.keyFile + " cannot be read (" + error + ")";
+    }
+    int rc = MOSQ_ERR_SUCCESS;
+    if (authorities.empty()) {
+        rc = mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+        // The library takes the station's certificate only with authorities named; the
+        // system's own are read all the same.
+        if (rc == MOSQ_ERR_SUCCESS && certified)
+            rc = mosquitto_tls_set(client_, nullptr, systemAuthoritiesFolder().c_str(),
+                                   fileNameForTheLibrary(connection_.certFile).c_str(),
+                                   fileNameForTheLibrary(connection_.keyFile).c_str(),
+                                   &MosquittoSession::noPassphrase);
+    } else {
+        const std::string cert = certified ? fileNameForTheLibrary(connection_.certFile) : "";
+        const std::string key = certified ? fileNameForTheLibrary(connection_.keyFile) : "";
+        rc = mosquitto_tls_set(client_, fileNameForTheLibrary(authorities).c_str(), nullptr,
+                               certified ? cert.c_str() : nullptr,
+                               certified ? key.c_str() : nullptr, &MosquittoSession::noPassphrase);
+    }
+    if (rc == MOSQ_ERR_NOT_SUPPORTED)
+        return kNoTlsText;
+    if (rc != MOSQ_ERR_SUCCESS)
+        return "the certificate authority " + authorities + " cannot be read";
     return {};
 }
 
@@ -243,7 +293,7 @@ void MosquittoSession::beginConnect() {
         host = host.substr(1, host.size() - 2);
     {
         std::lock_guard<std::mutex> cleared(errorMutex_);
-        lastError_.clear();
+        errorLines_.clear();
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -298,8 +348,8 @@ void MosquittoSession::endLink(const std::string& cause) {
 
 std::string MosquittoSession::noAnswer(const std::string& reason) const {
     std::lock_guard<std::mutex> lock(errorMutex_);
-    if (!lastError_.empty() && connection_.broker.tls)
-        return "TLS: " + lastError_;
+    if (!errorLines_.empty() && connection_.broker.tls)
+        return "TLS: " + tlsCause(errorLines_, connection_.certFile, connection_.keyFile);
     std::string cause = "no answer from " + connection_.broker.text();
     if (!reason.empty())
         cause += " (" + reason + ")";
@@ -375,21 +425,14 @@ void MosquittoSession::onPublish(mosquitto*, void* context, int mid) {
     self->changed_.notify_all();
 }
 
-// The library says why TLS failed only in its log.
+// The library says why TLS failed only in its log: its line, then OpenSSL's.
 void MosquittoSession::onLog(mosquitto*, void* context, int level, const char* text) {
     if (level != MOSQ_LOG_ERR || !text)
         return;
     auto* self = static_cast<MosquittoSession*>(context);
     std::lock_guard<std::mutex> lock(self->errorMutex_);
-    if (!self->lastError_.empty())
-        return;
-    // "Error: host name verification failed." or OpenSSL's line, as the reason alone.
-    std::string line = text;
-    if (line.rfind("Error: ", 0) == 0)
-        line.erase(0, 7);
-    if (!line.empty() && line.back() == '.')
-        line.pop_back();
-    self->lastError_ = tlsReason(line);
+    if (self->errorLines_.size() < kErrorLinesKept)
+        self->errorLines_.emplace_back(text);
 }
 
 } // namespace

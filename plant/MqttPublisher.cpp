@@ -46,11 +46,12 @@ public:
     }
 
     void readingReceived(const PlantReading& reading) override {
-        queue({readingsTopic(connection_.station), readingPayload(connection_.station, reading)});
+        queue({readingsTopic(connection_.topicRoot, connection_.station),
+               readingPayload(connection_.station, reading)});
     }
 
     void readingEnded(const PlantOutcome& outcome) override {
-        queue({outcomesTopic(connection_.station), outcomePayload(outcome)});
+        queue({outcomesTopic(connection_.topicRoot, connection_.station), outcomePayload(outcome)});
     }
 
     PlantLinkState state() const override {
@@ -171,7 +172,8 @@ void MqttPublisher::connectWhenDue(std::unique_lock<std::mutex>& lock) {
 void MqttPublisher::handOver(std::unique_lock<std::mutex>& lock) {
     if (announceOnline_) {
         announceOnline_ = false;
-        queued_.push_front({statusTopic(connection_.station), "online", true});
+        queued_.push_front(
+            {statusTopic(connection_.topicRoot, connection_.station), "online", true});
     }
     while (!queued_.empty()) {
         Message message = std::move(queued_.front());
@@ -196,7 +198,7 @@ void MqttPublisher::farewell() {
         connected = state_.kind == PlantLinkState::Connected;
     }
     if (connected)
-        session_->publish(statusTopic(connection_.station), "offline", true);
+        session_->publish(statusTopic(connection_.topicRoot, connection_.station), "offline", true);
     session_->disconnect(kFarewellMilliseconds);
     session_.reset();
 }

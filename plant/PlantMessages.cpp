@@ -79,16 +79,16 @@ std::string safeStationName(const std::string& name) {
     return safe.empty() ? std::string("station") : safe;
 }
 
-std::string readingsTopic(const std::string& station) {
-    return "kelvara/" + station + "/readings";
+std::string readingsTopic(const std::string& root, const std::string& station) {
+    return root + '/' + station + "/readings";
 }
 
-std::string outcomesTopic(const std::string& station) {
-    return "kelvara/" + station + "/outcomes";
+std::string outcomesTopic(const std::string& root, const std::string& station) {
+    return root + '/' + station + "/outcomes";
 }
 
-std::string statusTopic(const std::string& station) {
-    return "kelvara/" + station + "/status";
+std::string statusTopic(const std::string& root, const std::string& station) {
+    return root + '/' + station + "/status";
 }
 
 std::string jsonString(const std::string& text) {

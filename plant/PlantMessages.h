@@ -11,10 +11,11 @@ namespace kelvara {
 // blanks, control characters) becomes '_'. Never empty, at most 64 characters.
 std::string safeStationName(const std::string& name);
 
-// kelvara/<station>/readings, .../outcomes and .../status, of a safe station name.
-std::string readingsTopic(const std::string& station);
-std::string outcomesTopic(const std::string& station);
-std::string statusTopic(const std::string& station);
+// <root>/<station>/readings, .../outcomes and .../status, of a valid topic root
+// (parseTopicRoot) and a safe station name.
+std::string readingsTopic(const std::string& root, const std::string& station);
+std::string outcomesTopic(const std::string& root, const std::string& station);
+std::string statusTopic(const std::string& root, const std::string& station);
 
 // {"reading": id, "station": ..., "time": ..., "model": ..., "colour": ..., "values": [...]}:
 // a value that is a decimal number (with a point or a comma) as a JSON number, any other

@@ -2,6 +2,7 @@
 
 #include "plant/BrokerAddress.h"
 #include "plant/PlantReading.h"
+#include "plant/TopicRoot.h"
 
 #include <cstddef>
 #include <memory>
@@ -41,8 +42,11 @@ public:
 // Where and as whom the publisher connects. The password is kept in memory only.
 struct PlantConnection {
     BrokerAddress broker;
-    std::string station;           // a safe station name (safeStationName)
+    std::string topicRoot = kDefaultTopicRoot; // a valid root (parseTopicRoot)
+    std::string station;                       // a safe station name (safeStationName)
     std::string caFile;            // under TLS: the authority to trust; empty: the system's
+    std::string certFile;          // under TLS: the station's certificate; empty: none
+    std::string keyFile;           // its private key (PEM, not encrypted), with the certificate
     std::string user;              // empty: no login
     std::string password;          // with the user
     std::string persistenceFolder; // where messages wait for the broker

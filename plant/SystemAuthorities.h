@@ -12,6 +12,12 @@ namespace kelvara {
 bool systemAuthoritiesFile(const std::filesystem::path& folder, std::string& file,
                            std::string& error);
 
+// A folder of the system's authorities, for a TLS library that takes a client certificate
+// only with authorities named as a file or a folder; where systemAuthoritiesFile gives ""
+// the library reads the system's own as well. Never asked for on Windows, whose
+// authorities always come as a file.
+std::string systemAuthoritiesFolder();
+
 // The name by which the TLS library can open a file named in UTF-8. On Windows, where
 // libmosquitto opens files by their ANSI name, a name with other characters (a user's
 // name in the path) becomes the file's short name, which has none.

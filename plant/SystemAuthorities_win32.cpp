@@ -83,6 +83,10 @@ bool systemAuthoritiesFile(const std::filesystem::path& folder, std::string& fil
     return true;
 }
 
+std::string systemAuthoritiesFolder() {
+    return {};
+}
+
 std::string fileNameForTheLibrary(const std::string& name) {
     const std::filesystem::path path = std::filesystem::u8path(name);
     bool ascii = true;

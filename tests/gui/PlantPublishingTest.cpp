@@ -267,6 +267,71 @@ private slots:
                  qPrintable(plant_->stateText()));
     }
 
+    // The topic root and the station's certificate come from the settings and the command
+    // line as the broker does, and reach the publisher; one that cannot be used stops
+    // publishing with its reason.
+    void theTopicRootAndTheCertificateComeFromTheSettingsAndTheCommandLine_data() {
+        QTest::addColumn<QString>("savedRoot");
+        QTest::addColumn<QVariant>("optionRoot"); // a string when --topic-root is given
+        QTest::addColumn<QString>("savedKey");
+        QTest::addColumn<QString>("root"); // what the publisher is given; empty: none
+        QTest::addColumn<QString>("savedRootAfter");
+        QTest::addColumn<QString>("state"); // when none is made
+        const QString key = QStringLiteral("station.key");
+        QTest::newRow("the default") << "" << QVariant() << key << "kelvara"
+                                     << ""
+                                     << "";
+        QTest::newRow("the saved root")
+            << "plant/site/line" << QVariant() << key << "plant/site/line"
+            << "plant/site/line"
+            << "";
+        QTest::newRow("the command line's, saved")
+            << "plant/site/line" << QVariant(QStringLiteral("plant/b")) << key << "plant/b"
+            << "plant/b"
+            << "";
+        QTest::newRow("an empty option is the default again")
+            << "plant/site/line" << QVariant(QString()) << key << "kelvara"
+            << ""
+            << "";
+        QTest::newRow("a saved root that is none")
+            << "plant//line" << QVariant() << key << ""
+            << "plant//line"
+            << "Plant: cannot publish: 'plant//line' is no topic root: it has an empty level "
+               "(two '/' in a row)";
+        QTest::newRow("a saved certificate without its key")
+            << "" << QVariant() << ""
+            << ""
+            << ""
+            << "Plant: cannot publish: a client certificate and its key go together: name "
+               "both, or neither";
+    }
+    void theTopicRootAndTheCertificateComeFromTheSettingsAndTheCommandLine() {
+        QFETCH(QString, savedRoot);
+        QFETCH(QVariant, optionRoot);
+        QFETCH(QString, savedKey);
+        QFETCH(QString, root);
+        QFETCH(QString, savedRootAfter);
+        QFETCH(QString, state);
+        settings_->setValue(QStringLiteral("plant/broker"), QStringLiteral("mqtts://plant"));
+        settings_->setValue(QStringLiteral("plant/topicRoot"), savedRoot);
+        settings_->setValue(QStringLiteral("plant/certFile"), QStringLiteral("station.crt"));
+        settings_->setValue(QStringLiteral("plant/keyFile"), savedKey);
+        PlantOptions options;
+        if (optionRoot.isValid())
+            options.topicRoot = optionRoot.toString();
+        plant_->start(options, false);
+        QCOMPARE(plant_->publishing(), !root.isEmpty());
+        if (!root.isEmpty()) {
+            const PlantConnection& connection = published_.connections.at(0);
+            QCOMPARE(QString::fromStdString(connection.topicRoot), root);
+            QCOMPARE(connection.certFile, std::string("station.crt"));
+            QCOMPARE(connection.keyFile, std::string("station.key"));
+        } else {
+            QCOMPARE(plant_->stateText(), state);
+        }
+        QCOMPARE(settings_->value(QStringLiteral("plant/topicRoot")).toString(), savedRootAfter);
+    }
+
     void thePicturesTooltipShowsTheLinksState() {
         QToolButton picture;
         plant_->showStateOn(&picture);
@@ -310,6 +375,68 @@ private slots:
             pressOk(dialog);
         });
         QVERIFY(!plant_->publishing());
+    }
+
+    // A topic root that is none, or a certificate without its key (or a key without its
+    // certificate), is said in the dialog, which stays open with the field to mend in
+    // focus; the choice once mended is published with and saved.
+    void theDialogRefusesATopicRootOrACertificateThatCannotBeUsed_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("a wildcard") << "TopicRoot"
+                                    << "plant/+/line"
+                                    << "'plant/+/line' is no topic root: '+' and '#' are "
+                                       "wildcards, which no topic may hold"
+                                    << "TopicRoot";
+        QTest::newRow("a '/' at the end") << "TopicRoot"
+                                          << "plant/line/"
+                                          << "'plant/line/' is no topic root: it may not begin "
+                                             "or end with '/'"
+                                          << "TopicRoot";
+        QTest::newRow("a certificate alone")
+            << "CertFile"
+            << "station.crt"
+            << "a client certificate and its key go together: name both, or neither"
+            << "KeyFile";
+        QTest::newRow("a key alone")
+            << "KeyFile"
+            << "station.key"
+            << "a client certificate and its key go together: name both, or neither"
+            << "CertFile";
+    }
+    void theDialogRefusesATopicRootOrACertificateThatCannotBeUsed() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        QFETCH(QString, focus);
+        QVERIFY(test::showRecordedForm(form_, calls_));
+        form_->setPlantPublishing(plant_.get());
+        plant_->start({}, false);
+        withPlantDialog(*form_, [&](QDialog& dialog) {
+            type(dialog, "Broker", QStringLiteral("mqtts://plant"));
+            type(dialog, qPrintable(field), text);
+            pressOk(dialog);
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("PlantError"))->text(), error);
+            QVERIFY(dialog.focusWidget());
+            QCOMPARE(dialog.focusWidget()->objectName(), focus);
+            type(dialog, "TopicRoot", QStringLiteral("plant/site-1/line-2"));
+            type(dialog, "CertFile", QStringLiteral("station.crt"));
+            type(dialog, "KeyFile", QStringLiteral("station.key"));
+            pressOk(dialog);
+            QVERIFY(!dialog.isVisible());
+        });
+        const PlantConnection& connection = published_.connections.at(0);
+        QCOMPARE(connection.topicRoot, std::string("plant/site-1/line-2"));
+        QCOMPARE(connection.certFile, std::string("station.crt"));
+        QCOMPARE(connection.keyFile, std::string("station.key"));
+        for (const auto& [key, value] :
+             {std::pair{"topicRoot", "plant/site-1/line-2"}, std::pair{"certFile", "station.crt"},
+              std::pair{"keyFile", "station.key"}})
+            QCOMPARE(settings_->value(QStringLiteral("plant/") + QLatin1String(key)).toString(),
+                     QString::fromLatin1(value));
     }
 
 private:

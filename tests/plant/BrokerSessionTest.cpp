@@ -100,7 +100,8 @@ protected:
 
     void publish(int from, int to) {
         for (int n = from; n < to; ++n)
-            ASSERT_TRUE(session_->publish(readingsTopic(kStation), std::to_string(n), false));
+            ASSERT_TRUE(session_->publish(readingsTopic(kDefaultTopicRoot, kStation),
+                                          std::to_string(n), false));
     }
 
     // Waits for `done`, asking for a new attempt a moment after each one ends, unless told
@@ -121,7 +122,8 @@ protected:
 
     // Every message 0 to count-1 arrived, each first time in order.
     void expectEveryMessageInOrder(int count) {
-        const std::vector<std::string> arrived = subscriber_->on(readingsTopic(kStation));
+        const std::vector<std::string> arrived =
+            subscriber_->on(readingsTopic(kDefaultTopicRoot, kStation));
         std::vector<std::string> firsts;
         std::set<std::string> seen;
         for (const std::string& payload : arrived)
@@ -135,7 +137,8 @@ protected:
 
     bool arrived(int count) const {
         std::set<std::string> seen;
-        for (const std::string& payload : subscriber_->on(readingsTopic(kStation)))
+        for (const std::string& payload :
+             subscriber_->on(readingsTopic(kDefaultTopicRoot, kStation)))
             seen.insert(payload);
         return seen.size() >= static_cast<std::size_t>(count);
     }

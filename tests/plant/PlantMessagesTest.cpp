@@ -63,9 +63,9 @@ TEST(PlantMessagesTest, ReadingAndOutcomePayloads) {
                         "Stopped: \"busy\""}),
         "{\"reading\": \"2026-12-15T18:30:05.123+01:00\", "
         "\"time\": \"2026-12-15T18:30:06.000+01:00\", \"outcome\": \"Stopped: \\\"busy\\\"\"}");
-    EXPECT_EQ(readingsTopic("press-1"), "kelvara/press-1/readings");
-    EXPECT_EQ(outcomesTopic("press-1"), "kelvara/press-1/outcomes");
-    EXPECT_EQ(statusTopic("press-1"), "kelvara/press-1/status");
+    EXPECT_EQ(readingsTopic("kelvara", "press-1"), "kelvara/press-1/readings");
+    EXPECT_EQ(outcomesTopic("plant/site/line", "press-1"), "plant/site/line/press-1/outcomes");
+    EXPECT_EQ(statusTopic("kelvara", "press-1"), "kelvara/press-1/status");
 }
 
 TEST(PlantMessagesTest, StateTexts) {

@@ -1,10 +1,13 @@
 #!/usr/bin/python3 -B
 """Plant publishing with the real program and Debian's mosquitto: three stations on one
-broker, a broker outage with Kelvara quit and started again meanwhile, TLS with a
-certificate authority made here, the brokers that cannot be used, and a station without a
-spreadsheet. No office runs: each reading waits for one and Reset gives it up, so
+broker, a broker outage with Kelvara quit and started again meanwhile, a topic root of the
+plant's own chosen while messages wait, TLS with a certificate authority made here, a
+broker that admits only stations with a certificate it trusts, the brokers and options that
+cannot be used, and a station without a spreadsheet. No office runs: each reading waits for one and Reset gives it up, so
 publishing is seen not to depend on the spreadsheet."""
+import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -14,7 +17,7 @@ import time
 import unittest
 
 from kelvara_session.broker import (Broker, Subscriber, free_port, make_authority,
-                                    make_server_certificate)
+                                    make_client_certificate, make_server_certificate)
 from kelvara_session.desktop import DesktopTestCase
 from kelvara_session.journal import read_journal, reading_id, values as journal_values
 from kelvara_session.processes import wait_for
@@ -156,17 +159,19 @@ class PlantTest(DesktopTestCase):
         self.stations.append(station)
         return station
 
-    def assertPublished(self, subscriber, topic, station, timeout=30):
-        """Every reading of the station arrives on the topic, each id at least once, the
-        first of each in the order measured, with the journal's fields and values."""
-        ids = [known for known, _, _ in station.readings]
+    def assertPublished(self, subscriber, topic, station, timeout=30, readings=None):
+        """Every reading of the station (or those of `readings`) arrives on the topic, each
+        id at least once, the first of each in the order measured, with the journal's
+        fields and values."""
+        readings = station.readings if readings is None else readings
+        ids = [known for known, _, _ in readings]
         wait_for(lambda: set(ids) <= {p["reading"] for p in subscriber.on(topic)}, timeout,
                  "%d readings on %s" % (len(ids), topic))
         first = {}
         for payload in subscriber.on(topic):
             first.setdefault(payload["reading"], payload)
         self.assertEqual([i for i in first if i in ids], ids, "in the order measured")
-        for known, colour, values in station.readings:
+        for known, colour, values in readings:
             payload = first[known]
             self.assertEqual(payload["time"], station.times[known])
             self.assertEqual(payload["model"], station.model)
@@ -175,6 +180,21 @@ class PlantTest(DesktopTestCase):
             for sent, journalled in zip(payload["values"], values):
                 self.assertIsInstance(sent, float, "%r should be a number" % (sent,))
                 self.assertAlmostEqual(sent, float(journalled), places=9)
+
+    def assertToldOnce(self, station, cause):
+        """The station cannot connect for this cause: told once in the error output, and the
+        same words in the state that the picture's tooltip shows (logged with --verbose)."""
+        wait_for(lambda: station.notes("cannot connect"), 15, "the cause")
+        time.sleep(3)  # attempts meanwhile are not told again
+        self.assertEqual(station.notes("Plant publishing cannot connect"),
+                         ["kelvara.plant: Plant publishing cannot connect: %s. Readings "
+                          "are kept and published once it connects." % cause])
+        states = station.notes("Plant: cannot connect")
+        self.assertTrue(states, "the state is logged with --verbose")
+        for state in states:
+            self.assertRegex(state, "^kelvara.plant: Plant: cannot connect: %s"
+                             r"( \(\d+ messages waiting\))?$" % re.escape(cause))
+        self.assertEqual(station.notes("Plant: connected"), [])
 
     def test_three_stations_publish_every_reading_to_one_broker(self):
         broker = self.broker()
@@ -272,18 +292,118 @@ class PlantTest(DesktopTestCase):
                 if cause is None:
                     self.assertPublished(subscriber, "kelvara/good/readings", station)
                 else:
-                    wait_for(lambda: station.notes("cannot connect"), 15, "the cause")
-                    time.sleep(3)  # attempts meanwhile are not told again
-                    self.assertEqual(station.notes("Plant publishing cannot connect"),
-                                     ["kelvara.plant: Plant publishing cannot connect: %s. Readings "
-                                      "are kept and published once it connects." % cause])
-                    # The diagnostic log's states name the same cause.
-                    for note in station.notes("Plant: cannot connect"):
-                        self.assertIn(cause, note)
-                    self.assertEqual(station.notes("Plant: connected"), [])
+                    self.assertToldOnce(station, cause)
                 self.assertEqual(station.notes("s3cret") + station.notes("guess"), [])
                 self.assertEqual(station.quit(), 0)
         self.assertEqual(subscriber.on("kelvara/login/readings"), [])
+
+    def test_a_broker_that_requires_a_certificate_admits_only_a_station_it_trusts(self):
+        authority = make_authority(self.folder, "ca")
+        make_authority(self.folder, "other")
+        certificate, key = make_server_certificate(self.folder)
+        broker = self.broker(tls=(authority, certificate, key), require_certificate=True)
+        subscriber = self.subscribe(broker)
+        station_certificate, station_key = make_client_certificate(self.folder, "station")
+        stranger_certificate, stranger_key = make_client_certificate(self.folder, "stranger",
+                                                                     "other")
+        # The station's key as a careless copy leaves it: readable by everyone.
+        exposed_key = shutil.copy(station_key, os.path.join(self.folder, "exposed.key"))
+        os.chmod(exposed_key, 0o644)
+        # The station's key under a passphrase, which the program never asks for.
+        encrypted_key = os.path.join(self.folder, "encrypted.key")
+        subprocess.run(["openssl", "pkey", "-in", station_key, "-aes256", "-passout",
+                        "pass:secret", "-out", encrypted_key], check=True, capture_output=True)
+        os.chmod(encrypted_key, 0o600)
+        missing = os.path.join(self.folder, "missing.key")
+        # (station, --broker-ca, --broker-cert, --broker-key, environment, the cause of not
+        # connecting)
+        cases = [
+            ("certified", authority, station_certificate, station_key, None, None),
+            # The system's authorities, which OpenSSL takes from SSL_CERT_FILE here.
+            ("system", None, station_certificate, exposed_key, {"SSL_CERT_FILE": authority},
+             None),
+            ("uncertified", authority, None, None, None,
+             "TLS: the broker requires a client certificate (--broker-cert and --broker-key)"),
+            ("stranger", authority, stranger_certificate, stranger_key, None,
+             "TLS: the broker does not trust the authority that signed the client certificate"),
+            ("mismatched", authority, station_certificate, stranger_key, None,
+             "TLS: the client certificate %s and the key %s do not belong together"
+             % (station_certificate, stranger_key)),
+            ("encrypted", authority, station_certificate, encrypted_key, None,
+             "TLS: the client key %s cannot be loaded: it must be a PEM private key without a "
+             "passphrase" % encrypted_key),
+            ("missing", authority, station_certificate, missing, None,
+             "the client key %s cannot be read (No such file or directory)" % missing),
+        ]
+        for name, ca, certificate_file, key_file, environment, cause in cases:
+            with self.subTest(name):
+                arguments = ["--broker", "mqtts://localhost:%d" % broker.tls_port, "--station",
+                             name, "--verbose"]
+                if ca:
+                    arguments += ["--broker-ca", ca]
+                if certificate_file:
+                    arguments += ["--broker-cert", certificate_file, "--broker-key", key_file]
+                station = self.station(name, environment=environment)
+                station.start(*arguments)
+                station.measure()
+                if cause is None:
+                    self.assertPublished(subscriber, "kelvara/%s/readings" % name, station)
+                else:
+                    self.assertToldOnce(station, cause)
+                self.assertEqual(
+                    station.notes("can be read by other users"),
+                    ["kelvara.plant: Plant publishing: the key file %s can be read by other "
+                     "users (mode 0644): keep it to its owner with chmod 600." % exposed_key]
+                    if key_file == exposed_key else [])
+                self.assertEqual(station.quit(), 0)
+        for name, *_, cause in cases:
+            if cause:
+                self.assertEqual(subscriber.on("kelvara/%s/status" % name), [], name)
+        # The broker saw each refusal for what it was.
+        self.assertIn("peer did not return a certificate", broker.log())
+
+    def test_a_topic_root_of_the_plants_own_and_what_waited_under_the_one_before(self):
+        """Readings are published under --topic-root, which is remembered; what waited on
+        the disk when the root changed goes out under the topic it was made for, first."""
+        broker = self.broker()
+        subscriber = self.subscribe(broker, topic="#")
+        station = self.station("one")
+        station.start("--broker", broker.url, "--station", "press-1")
+        station.measure()
+        wait_for(lambda: subscriber.on("kelvara/press-1/outcomes"), 15, "the first outcome")
+        broker.stop()
+        station.measure()  # waits for the broker under kelvara/
+        self.assertEqual(station.quit(), 0)
+        root = "plant/site-1/area 2/line-3"
+        station.start("--topic-root", root)
+        station.measure()
+        broker.start()
+        station.measure()
+        self.assertEqual(station.quit(), 0)
+        station.start()  # the root is remembered
+        station.measure()
+        before, after = station.readings[:2], station.readings[2:]
+        for topic_root, readings in (("kelvara", before), (root, after)):
+            topic = topic_root + "/press-1/"
+            self.assertPublished(subscriber, topic + "readings", station, timeout=60,
+                                 readings=readings)
+            ids = {known for known, _, _ in readings}
+            wait_for(lambda: {o["reading"] for o in subscriber.on(topic + "outcomes")} == ids,
+                     30, "the outcomes on " + topic)
+            self.assertEqual({p["reading"] for p in subscriber.on(topic + "readings")}, ids)
+        wait_for(lambda: subscriber.on(root + "/press-1/status")[-1:] == ["online"], 15,
+                 "online under the new root")
+        # The reading that waited under the old root reached the broker before any under
+        # the new one.
+        arrived = subscriber.arrived()
+        waited = before[1][0]
+        first_new = min(i for i, (topic, _) in enumerate(arrived) if topic.startswith(root))
+        self.assertIn(("kelvara/press-1/readings", waited),
+                      [(topic, json.loads(payload)["reading"]) for topic, payload
+                       in arrived[:first_new] if payload.startswith("{")])
+        self.assertEqual(station.quit(), 0)
+        wait_for(lambda: subscriber.on(root + "/press-1/status")[-1] == "offline", 10,
+                 "offline after Quit")
 
     def test_a_station_without_a_spreadsheet_journals_and_publishes_every_reading(self):
         broker = self.broker()
@@ -414,15 +534,44 @@ class PlantTest(DesktopTestCase):
         self.assertEqual(service.wait(30), 0)
         self.assertIn("kelvara.station: stopped", said())
 
-    def test_a_broker_address_that_is_none_ends_the_program_with_its_reason(self):
-        for url, why in (("broker:1883", "write mqtt://host:1883"),
-                         ("mqtt://host:99999", "the port must be a number from 1 to 65535")):
-            answer = subprocess.run([PROGRAM, "--broker", url], capture_output=True, text=True,
-                                    env=dict(os.environ, XDG_CONFIG_HOME=self.folder))
-            self.assertEqual(answer.returncode, 1)
-            self.assertIn(why, answer.stderr)
-            self.assertFalse(os.path.exists(os.path.join(self.folder, "Kelvara")),
-                             "nothing is saved")
+    def test_an_option_that_cannot_be_used_ends_the_program_with_its_reason(self):
+        # A runtime folder of its own, so that Qt has nothing to say about it: the error line
+        # is all the program writes.
+        runtime = os.path.join(self.folder, "runtime")
+        os.mkdir(runtime, 0o700)
+        environment = dict(os.environ, XDG_CONFIG_HOME=self.folder, XDG_RUNTIME_DIR=runtime)
+        pair = "--broker-cert and --broker-key go together: give both, or neither"
+        long_root = "plant/" + "x" * 123
+        for arguments, why in (
+                (["--broker", "broker:1883"], "'broker:1883' is no broker address: write "
+                 "mqtt://host:1883, mqtts://host:8883 or none"),
+                (["--broker", "mqtt://host:99999"], "'mqtt://host:99999' is no broker address: "
+                 "the port must be a number from 1 to 65535"),
+                (["--topic-root", "plant/+/line"], "--topic-root: 'plant/+/line' is no topic "
+                 "root: '+' and '#' are wildcards, which no topic may hold"),
+                (["--topic-root", "plant/#"], "--topic-root: 'plant/#' is no topic root: '+' "
+                 "and '#' are wildcards, which no topic may hold"),
+                (["--topic-root", "plant//line"], "--topic-root: 'plant//line' is no topic "
+                 "root: it has an empty level (two '/' in a row)"),
+                (["--topic-root", "/plant"], "--topic-root: '/plant' is no topic root: it may "
+                 "not begin or end with '/'"),
+                (["--topic-root", "$SYS/plant"], "--topic-root: '$SYS/plant' is no topic root: "
+                 "topics beginning with '$' are the broker's own"),
+                (["--topic-root", "plant\tline"], "--topic-root: 'plant?line' is no topic root: "
+                 "it holds a control character"),
+                (["--topic-root", long_root], "--topic-root: '%s' is no topic root: it is "
+                 "longer than 128 characters" % long_root),
+                (["--broker-cert", "station.crt"], pair),
+                (["--broker-key", "station.key"], pair),
+                (["--broker-cert", "station.crt", "--broker-key", ""], pair),
+        ):
+            with self.subTest(arguments=arguments):
+                answer = subprocess.run([PROGRAM, *arguments], capture_output=True, text=True,
+                                        env=environment)
+                self.assertEqual(answer.returncode, 1)
+                self.assertEqual(answer.stderr, "kelvara: %s\n" % why)
+                self.assertFalse(os.path.exists(os.path.join(self.folder, "Kelvara")),
+                                 "nothing is saved")
 
 
 def main():

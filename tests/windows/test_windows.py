@@ -3,9 +3,9 @@
 with the instrument simulator on COM1 and the test automation server standing in for
 Excel: a small spreadsheet window that takes the values and the keys. The session runs
 in a German (comma-decimal) locale. Then a reading published to Debian's mosquitto on the
-host's loopback, which Wine reaches, as the plant's broker, also over TLS. Then the
-installer: a silent install, the installed program's window, and a silent uninstall that
-leaves nothing behind. And the window's tests that need no window, built for Windows.
+host's loopback, which Wine reaches, as the plant's broker, also over TLS and to one that
+admits only stations with a certificate. Then the installer: a silent install, the
+installed program's window, and a silent uninstall that leaves nothing behind. And the window's tests that need no window, built for Windows.
 
 Usage: test_windows.py KELVARA_EXE KELVARA_SIM TEST_SERVER_DLL SETUP_EXE WINE_PREFIX
                        GUI_TESTS_FOLDER QT_FOR_WINDOWS"""
@@ -20,7 +20,8 @@ import tempfile
 import time
 import unittest
 
-from kelvara_session.broker import Broker, Subscriber, make_authority, make_server_certificate
+from kelvara_session.broker import (Broker, Subscriber, make_authority, make_client_certificate,
+                                    make_server_certificate)
 from kelvara_session.desktop import VirtualDesktop
 from kelvara_session.processes import Processes, wait_for
 from kelvara_session.session import (address, change_instrument, measure_rows, opened,
@@ -282,10 +283,12 @@ class PlantPublishingTest(unittest.TestCase):
         wait_for(lambda: self.subscriber.on("kelvara/press-w/status")[-1] == "offline", 20,
                  "offline after Quit")
 
-    def test_tls_trusts_the_named_authority_or_the_systems_store(self):
+    def test_tls_trusts_the_named_authority_or_the_systems_store_and_shows_a_certificate(self):
         """mqtts:// with the authority that --broker-ca names, and without one: the trusted
         roots of Windows' certificate store, once with the broker's authority among them
-        and once with another authority only, when the program refuses the broker."""
+        and once with another authority only, when the program refuses the broker. Then a
+        broker that requires a client certificate: a station with --broker-cert and
+        --broker-key publishes, one without is refused and says why."""
         authority = make_authority(self.folder, "ca")
         other = make_authority(self.folder, "other")
         certificate, key = make_server_certificate(self.folder)
@@ -337,6 +340,69 @@ class PlantPublishingTest(unittest.TestCase):
                     session.close()
                     if stored:
                         wine.run("reg", "delete", stored, "/f")
+
+        # A broker that admits only a station with a certificate its authority signed: the
+        # station's certificate and key in the folder whose name is not ASCII, too.
+        requiring_folder = os.path.join(self.folder, "requiring")
+        os.mkdir(requiring_folder)
+        requiring = Broker(self.processes, requiring_folder, tls=(authority, certificate, key),
+                           require_certificate=True).start()
+        requiring_subscriber = Subscriber(requiring, "requiring-subscriber")
+        self.addCleanup(requiring_subscriber.close)
+        station_certificate, station_key = (
+            shutil.copy(path, named_folder)
+            for path in make_client_certificate(self.folder, "station"))
+        log_file = wine.local_app_data("Kelvara", "log", "kelvara.log")
+        for station, certified in (("certified", True), ("uncertified", False)):
+            with self.subTest(station=station):
+                arguments = ["--broker", "mqtts://localhost:%d" % requiring.tls_port,
+                             "--station", station, "--broker-ca",
+                             wine.windows_path(named_authority)]
+                if certified:
+                    arguments += ["--broker-cert", wine.windows_path(station_certificate),
+                                  "--broker-key", wine.windows_path(station_key)]
+                logged = log_size(log_file)
+                session = opened(WindowsSession(
+                    ARGUMENTS["program"], ARGUMENTS["simulator"], ARGUMENTS["server"],
+                    ARGUMENTS["prefix"], arguments=arguments))
+                try:
+                    change_instrument(session, "Macbeth RD-918")
+                    session.instrument.measure()
+                    if certified:
+                        wait_for(lambda: requiring_subscriber.on("kelvara/certified/readings"),
+                                 60, "the reading at the broker")
+                    else:
+                        # The operator reads why in the log file, as in the picture's tooltip.
+                        told = wait_for(lambda: log_lines_since(
+                            log_file, logged, "Plant publishing cannot connect"), 60,
+                            "the cause in the log file")
+                        self.assertEqual(
+                            [line.split(" ", 1)[1] for line in told],
+                            ["kelvara.plant warning: Plant publishing cannot connect: TLS: the "
+                             "broker requires a client certificate (--broker-cert and "
+                             "--broker-key). Readings are kept and published once it "
+                             "connects."])
+                        self.assertEqual(requiring_subscriber.on("kelvara/uncertified/status"),
+                                         [])
+                finally:
+                    session.close()
+
+
+def log_size(path):
+    """The size of the log file so far; 0 before there is one."""
+    try:
+        return os.path.getsize(path)
+    except FileNotFoundError:
+        return 0
+
+
+def log_lines_since(path, size, text):
+    """The lines holding `text` that the log file gained past `size`; the whole file's when
+    it was rotated meanwhile and is smaller now."""
+    with open(path, "rb") as file:
+        content = file.read()
+    added = content[size:] if len(content) >= size else content
+    return [line for line in added.decode("utf-8", "replace").splitlines() if text in line]
 
 
 def trust_in_store(wine, authority):

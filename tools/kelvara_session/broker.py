@@ -45,12 +45,29 @@ def make_server_certificate(folder, authority="ca"):
     return os.path.join(folder, "server.crt"), os.path.join(folder, "server.key")
 
 
+def make_client_certificate(folder, name, authority="ca"):
+    """A certificate for a station (NAME.crt, its key NAME.key, readable by its owner
+    alone) signed by the authority, for TLS client authentication; returns both paths."""
+    with open(os.path.join(folder, "client.ext"), "w") as extensions:
+        extensions.write("extendedKeyUsage=clientAuth\n")
+    _openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + name, "-keyout",
+             name + ".key", "-out", name + ".csr", folder=folder)
+    _openssl("x509", "-req", "-in", name + ".csr", "-CA", authority + ".crt", "-CAkey",
+             authority + ".key", "-CAcreateserial", "-days", "2", "-extfile", "client.ext",
+             "-out", name + ".crt", folder=folder)
+    key = os.path.join(folder, name + ".key")
+    os.chmod(key, 0o600)
+    return os.path.join(folder, name + ".crt"), key
+
+
 class Broker:
     """mosquitto with persistence and its log in `folder`, on a plain listener (`port`)
     and, with `tls` (a certificate authority's, the server's certificate and key), a TLS
-    one (`tls_port`). With `users` ({name: password}) every client must log in."""
+    one (`tls_port`), which with `require_certificate` admits only clients with a
+    certificate that authority signed. With `users` ({name: password}) every client must
+    log in."""
 
-    def __init__(self, processes, folder, tls=None, users=None):
+    def __init__(self, processes, folder, tls=None, users=None, require_certificate=False):
         self._processes = processes
         self._folder = folder
         self._child = None
@@ -63,6 +80,8 @@ class Broker:
         if tls:
             config += ["listener %d 127.0.0.1" % self.tls_port, "cafile " + tls[0],
                        "certfile " + tls[1], "keyfile " + tls[2]]
+            if require_certificate:
+                config.append("require_certificate true")
         if users:
             passwords = os.path.join(folder, "passwords")
             open(passwords, "w").close()
@@ -104,17 +123,17 @@ class Broker:
 
 
 class Subscriber:
-    """A persistent QoS 1 subscription to kelvara/#: what is published while it is away
-    (the broker restarting) is kept for it by the broker."""
+    """A persistent QoS 1 subscription to `topic` (kelvara/#): what is published while it
+    is away (the broker restarting) is kept for it by the broker."""
 
-    def __init__(self, broker, name="plant-test-subscriber", user=None):
+    def __init__(self, broker, name="plant-test-subscriber", user=None, topic="kelvara/#"):
         self.messages = []  # (topic, payload text)
         self._lock = threading.Lock()
         self._client = mqtt.Client(client_id=name, clean_session=False)
         if user:
             self._client.username_pw_set(*user)
         self._client.reconnect_delay_set(1, 2)
-        self._client.on_connect = lambda client, *_: client.subscribe("kelvara/#", qos=1)
+        self._client.on_connect = lambda client, *_: client.subscribe(topic, qos=1)
         self._client.on_message = self._keep
         self._client.connect("127.0.0.1", broker.port, keepalive=10)
         self._client.loop_start()
@@ -122,6 +141,11 @@ class Subscriber:
     def _keep(self, client, userdata, message):
         with self._lock:
             self.messages.append((message.topic, message.payload.decode("utf-8")))
+
+    def arrived(self):
+        """Every (topic, payload text) so far, in the order they came."""
+        with self._lock:
+            return list(self.messages)
 
     def on(self, topic):
         """The payloads of a topic so far, as JSON where they are JSON."""
