@@ -225,9 +225,13 @@ class SetupTest(DesktopTestCase):
                 self.assertEqual(self.window.process.wait(20), 0)
             with open(path) as errors:
                 logs.append(errors.read())
-            with open(log_file) as file:
-                files.append(file.read())
-            os.remove(log_file)
+            # Without --verbose, nothing here is a warning: no file may have been begun.
+            if os.path.exists(log_file):
+                with open(log_file) as file:
+                    files.append(file.read())
+                os.remove(log_file)
+            else:
+                files.append("")
         verbose, quiet = logs
         for expected in ("kelvara.serial: %s opened: 1200 baud, 8 data bits, no parity, "
                          "1 stop bit" % line.device,

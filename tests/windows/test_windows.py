@@ -372,9 +372,11 @@ class PlantPublishingTest(unittest.TestCase):
                         wait_for(lambda: requiring_subscriber.on("kelvara/certified/readings"),
                                  60, "the reading at the broker")
                     else:
-                        # The operator reads why in the log file, as in the picture's tooltip.
+                        # The operator reads why in the log file, as in the picture's tooltip,
+                        # once. (A first try that got no answer at all, as a loaded machine
+                        # under Wine sometimes has, is told before it.)
                         told = wait_for(lambda: log_lines_since(
-                            log_file, logged, "Plant publishing cannot connect"), 60,
+                            log_file, logged, "Plant publishing cannot connect: TLS"), 60,
                             "the cause in the log file")
                         self.assertEqual(
                             [line.split(" ", 1)[1] for line in told],
