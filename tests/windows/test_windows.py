@@ -127,7 +127,7 @@ class WindowsProgramTest(unittest.TestCase):
                     time.sleep(3)  # many ticks try the reading meanwhile
                     self.assertEqual(window.message_boxes(), [], "no message for " + situation)
                     self.assertEqual(
-                        [e for _, e in sheet.events() if e.startswith("put A%d " % row)], [],
+                        [e for _, e in sheet.events() if e.startswith("put Book1 A%d " % row)], [],
                         "nothing written while " + situation)
                 finally:
                     sheet.play(situation, False)
@@ -136,7 +136,7 @@ class WindowsProgramTest(unittest.TestCase):
                 self.assertTrue(ok, "the reading should land once the spreadsheet is ready; "
                                 "the sheet holds %s" % cells)
                 puts = [e for _, e in sheet.events()
-                        if re.match(r"put [A-Z]+%d " % row, e)]
+                        if re.match(r"put Book1 [A-Z]+%d " % row, e)]
                 self.assertEqual(len(puts), 4, "each value written once: %s" % puts)
                 row += 1
 
@@ -175,7 +175,7 @@ class WindowsProgramTest(unittest.TestCase):
         sheet.play("quit", True)
         try:
             wait_for(lambda: not xdotool("search", "--onlyvisible", "--name",
-                                         "^Test Spreadsheet$"), 30, "Excel closed")
+                                         "Test Spreadsheet$"), 30, "Excel closed")
         finally:
             sheet.play("quit", False)
         texts = session.instrument.measure()

@@ -145,7 +145,7 @@ TEST_F(ComAutomationTest, ACmykReadingMakesExactlyTheCallsOfTheCallTable) {
     pumpMessages();
     const Calls cursor = sheetLines("cursor ");
     ASSERT_EQ(cursor.size(), 1u);
-    EXPECT_EQ(cursor[0], "cursor A2");
+    EXPECT_EQ(cursor[0], "cursor Book1 A2");
 }
 
 // Excel busy, a cell being edited, a dialog open: the reading waits, says why, reports
