@@ -54,6 +54,17 @@ public:
         throw EOleError(ResultCode::kUnknownName,
                         "Unknown name: the object has no member \"" + member + "\"");
     }
+    // Reads item `index` (counted from 1) of a collection object ("Workbooks", "Windows"):
+    // its "Item" with that one argument. Objects that are no collection keep this.
+    virtual AutomationHandle getItem(long index) {
+        throw EOleError(ResultCode::kUnknownName, "Unknown name: the object has no member "
+                                                  "\"Item\" (asked for item " +
+                                                      std::to_string(index) + ")");
+    }
+    // Whether `other` is the same object of the application, by its identity (with COM:
+    // the IUnknown pointers of the two compared), however often it was asked for. Never
+    // calls the application.
+    virtual bool isSameObject(const AutomationObject& other) const { return this == &other; }
     // For an application object whose application takes keys through its own toolkit:
     // that input. Null when keys go through the window system.
     virtual SpreadsheetInput* input() { return nullptr; }
