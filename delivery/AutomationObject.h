@@ -75,8 +75,13 @@ public:
     // reading on its way goes into. Null where every value goes to the active cell.
     virtual ReadingDocument* document() { return nullptr; }
     // For an application object: whether the application is known to have gone away
-    // (closed, crashed), as far as can be told without a call to it.
-    virtual bool applicationGone() { return false; }
+    // (closed, crashed). With `mayCall`, where that cannot be told without a call, one
+    // cheap call may ask the application; otherwise no call is made. A busy application
+    // has not gone.
+    virtual bool applicationGone(bool mayCall) {
+        (void)mayCall;
+        return false;
+    }
 };
 
 } // namespace kelvara

@@ -212,6 +212,18 @@ public:
     SpreadsheetWindow* window() override { return &window_; }
     ReadingDocument* document() override { return &workbook_; }
 
+    // Excel gives no sign of its end to a client that does not call it: while the delivery
+    // is idle, one call that its object model does no work for asks it. Only the codes of
+    // a server that has gone count; a busy Excel has not gone.
+    bool applicationGone(bool mayCall) override {
+        if (!gone_ && mayCall) {
+            UINT count = 0;
+            const HRESULT result = dispatch()->GetTypeInfoCount(&count);
+            gone_ = FAILED(result) && isApplicationGone(static_cast<std::uint32_t>(result));
+        }
+        return gone_;
+    }
+
 private:
     static IDispatch* addRef(IDispatch* dispatch) {
         dispatch->AddRef();
@@ -222,6 +234,7 @@ private:
     std::shared_ptr<DispatchRef> self_;
     ExcelReadingWorkbook workbook_;
     ExcelWindow window_;
+    bool gone_ = false;
 };
 
 class ComAutomationServer : public AutomationServer {

@@ -110,6 +110,16 @@ Delivery::Delivery(std::unique_ptr<AutomationServer> server, std::unique_ptr<Win
     }
 }
 
+void Delivery::CheckSpreadsheet() {
+    const TimePoint now = clock_();
+    const bool mayCall = !Delivering() && now >= nextProbe_;
+    if (mayCall) {
+        nextProbe_ = now + kIdleProbeInterval;
+    }
+    automation_.CheckApplication(mayCall);
+    server_->reapEnded();
+}
+
 void Delivery::StartExcel() {
     forgetUntakenKey();
     automation_.StartExcel();

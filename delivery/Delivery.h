@@ -98,6 +98,9 @@ public:
     // key that has not moved it. Then the step stops, told once, and the cursor is looked
     // at again until it moves.
     static constexpr Wait kPostedKeyTimeout{2000};
+    // How often, while no reading is on its way, a spreadsheet that cannot be watched
+    // without a call (Excel) is asked with one cheap call whether it is still there.
+    static constexpr Wait kIdleProbeInterval{1000};
 
     // Over the platform's back ends. `enterKeyChoice` gives the selected index of the
     // Enter Key group (0 Enter, 1 Tab) whenever a line end goes out.
@@ -112,11 +115,10 @@ public:
     // The last step of Start (see ExcelAutomation::Start).
     void Start() { automation_.Start(); }
     // Now and then: notices a spreadsheet that has gone away (see
-    // ExcelAutomation::CheckApplication) and collects ended processes. Never waits.
-    void CheckSpreadsheet() {
-        automation_.CheckApplication();
-        server_->reapEnded();
-    }
+    // ExcelAutomation::CheckApplication) and collects ended processes. Never waits for the
+    // spreadsheet; while no reading is on its way, asks it with one cheap call every
+    // kIdleProbeInterval where it cannot be watched otherwise.
+    void CheckSpreadsheet();
 
     // Queue a value for the active cell, a key of a move code (after its pause), one
     // key per move-code digit (no pauses; a character that is not a digit throws
@@ -242,6 +244,7 @@ private:
     std::optional<CellPosition> lastValueCell_; // where the last landed value went
     std::optional<UntakenKey> untaken_;
     std::function<bool(const std::string&)> refused_;
+    TimePoint nextProbe_{}; // when the idle spreadsheet may be asked again
 };
 
 } // namespace kelvara

@@ -35,8 +35,8 @@ void ExcelAutomation::NoteFailure(const std::exception& failure) {
     }
 }
 
-void ExcelAutomation::CheckApplication() {
-    if (toldGone_ || ExcelApp_.isEmpty() || !ExcelApp_.object()->applicationGone()) {
+void ExcelAutomation::CheckApplication(bool mayCall) {
+    if (toldGone_ || ExcelApp_.isEmpty() || !ExcelApp_.object()->applicationGone(mayCall)) {
         return;
     }
     toldGone_ = true;

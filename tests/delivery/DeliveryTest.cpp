@@ -371,6 +371,43 @@ TEST(DeliveryTest, AKeyWhosePressWasNotPostedIsPostedWhenItIsTriedAgain) {
     EXPECT_EQ(f.log.calls, (put(1, "1.45") + Calls{"wait 500", "key Right"} + put(2, "0.12")));
 }
 
+// Excel gives no sign of its end: while no reading is on its way, it is asked with one cheap
+// call a second. Once gone, the operator is told as on Linux, and the Excel button is back.
+TEST(DeliveryTest, AnIdleExcelIsAskedOnceASecondWhetherItHasGone) {
+    Fixture f(false);
+    f.delivery.CheckSpreadsheet();
+    f.delivery.CheckSpreadsheet();
+    EXPECT_EQ(f.log.probes, 1);
+    f.clock.advance(Delivery::kIdleProbeInterval);
+    f.delivery.CheckSpreadsheet();
+    EXPECT_EQ(f.log.probes, 2);
+
+    f.window.stuck = true; // a reading on its way meanwhile
+    f.delivery.PutCellValue("1.45");
+    f.delivery.SendKey(kMoveLineEnd);
+    deliverAll(f.delivery, f.clock, f.log, 3);
+    ASSERT_TRUE(f.delivery.Delivering());
+    for (int i = 0; i < 3; ++i) {
+        f.clock.advance(Delivery::kIdleProbeInterval);
+        f.delivery.CheckSpreadsheet();
+    }
+    EXPECT_EQ(f.log.probes, 2) << "no call beside the reading's";
+
+    f.window.cursorAt = {0, 1, 0};
+    deliverAll(f.delivery, f.clock, f.log);
+    ASSERT_FALSE(f.delivery.Delivering());
+    EXPECT_TRUE(f.statusTexts.empty());
+    f.log.gone = true;
+    f.clock.advance(Delivery::kIdleProbeInterval);
+    for (int i = 0; i < 3; ++i) {
+        f.delivery.CheckSpreadsheet();
+        f.clock.advance(Delivery::kIdleProbeInterval);
+    }
+    EXPECT_EQ(f.log.probes, 3);
+    EXPECT_EQ(f.statusTexts, Calls{"The spreadsheet has closed. Press Excel to launch it again."});
+    EXPECT_EQ(f.excelEnabled, std::vector<bool>{true});
+}
+
 // A failed step stays first and is tried again: nothing is written twice and nothing
 // skipped. The operator hears once of each cause.
 TEST(DeliveryTest, AFailedStepIsRetriedAndReportedOncePerCause) {

@@ -456,5 +456,15 @@ TEST_F(ComAutomationTest, ACursorThatMovesLateHoldsTheNextValue) {
                             "put Book1 A2 NUMBER 2.5", "key Book1 Return"}));
 }
 
+// While no reading is on its way, Excel is asked whether it is still there with one call
+// that asks its object model nothing.
+TEST_F(ComAutomationTest, AnIdleExcelIsAskedWithOneCallOfNoWork) {
+    delivery->StartExcel();
+    takeServerCalls();
+    delivery->CheckSpreadsheet();
+    EXPECT_EQ(takeServerCalls(), Calls{"typeinfo count Application"});
+    EXPECT_FALSE(excelEnabled);
+}
+
 } // namespace
 } // namespace kelvara

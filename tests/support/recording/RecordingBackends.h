@@ -42,6 +42,10 @@ struct CallLog {
     std::map<std::string, std::uint32_t> failures;
     std::set<std::string> noObject;
     std::map<std::string, int> made; // objects made so far, by kind
+    // The cheap calls that ask an application whether it has gone (counted apart, so that
+    // the log stays the calls of the readings), and their answer.
+    std::atomic<int> probes{0};
+    std::atomic<bool> gone{false};
 
     void record(const std::string& call) {
         std::unique_lock<std::mutex> lock(mutex);
@@ -262,6 +266,12 @@ public:
     SpreadsheetInput* input() override { return input_; }
     SpreadsheetWindow* window() override { return window_; }
     ReadingDocument* document() override { return document_; }
+    bool applicationGone(bool mayCall) override {
+        if (mayCall) {
+            ++log_.probes;
+        }
+        return log_.gone;
+    }
     const std::string& name() const { return name_; }
 
 private:
