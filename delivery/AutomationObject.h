@@ -54,6 +54,17 @@ public:
         throw EOleError(ResultCode::kUnknownName,
                         "Unknown name: the object has no member \"" + member + "\"");
     }
+    // Reads item `index` (counted from 1) of a collection object ("Workbooks", "Windows"):
+    // its "Item" with that one argument. Objects that are no collection keep this.
+    virtual AutomationHandle getItem(long index) {
+        throw EOleError(ResultCode::kUnknownName, "Unknown name: the object has no member "
+                                                  "\"Item\" (asked for item " +
+                                                      std::to_string(index) + ")");
+    }
+    // Whether `other` is the same object of the application, by its identity (with COM:
+    // the IUnknown pointers of the two compared), however often it was asked for. Never
+    // calls the application.
+    virtual bool isSameObject(const AutomationObject& other) const { return this == &other; }
     // For an application object whose application takes keys through its own toolkit:
     // that input. Null when keys go through the window system.
     virtual SpreadsheetInput* input() { return nullptr; }
@@ -64,8 +75,13 @@ public:
     // reading on its way goes into. Null where every value goes to the active cell.
     virtual ReadingDocument* document() { return nullptr; }
     // For an application object: whether the application is known to have gone away
-    // (closed, crashed), as far as can be told without a call to it.
-    virtual bool applicationGone() { return false; }
+    // (closed, crashed). With `mayCall`, where that cannot be told without a call, one
+    // cheap call may ask the application; otherwise no call is made. A busy application
+    // has not gone.
+    virtual bool applicationGone(bool mayCall) {
+        (void)mayCall;
+        return false;
+    }
 };
 
 } // namespace kelvara

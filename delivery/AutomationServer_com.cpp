@@ -3,6 +3,7 @@
 #include "delivery/AutomationServer.h"
 
 #include "delivery/ComHandles_com.h"
+#include "delivery/ExcelReadingWorkbook.h"
 #include "delivery/ExcelWindow_com.h"
 #include "delivery/OleError.h"
 
@@ -54,14 +55,52 @@ std::string textOf(VARIANT& value) {
     return result;
 }
 
+// Whether the application still answers: one call that its object model does no work for.
+bool answers(IDispatch* application) {
+    UINT count = 0;
+    return SUCCEEDED(application->GetTypeInfoCount(&count));
+}
+
+// One object of the application. Every object but the application itself knows the
+// application's object: COM disconnects a workbook that Excel has closed, and its calls then
+// fail as they would with Excel gone; the application tells the two apart.
 class ComObject : public AutomationObject {
 public:
-    explicit ComObject(IDispatch* dispatch) : dispatch_(dispatch) {}
+    // Takes over the reference to `dispatch`; `application` is shared with the other
+    // objects of the same application (null for the application object itself).
+    ComObject(IDispatch* dispatch, std::shared_ptr<DispatchRef> application)
+        : dispatch_(dispatch), application_(std::move(application)) {}
 
     AutomationHandle getProperty(const std::string& member) override {
         VariantValue result;
         read(member, result);
         return objectIn(*result);
+    }
+
+    AutomationHandle getItem(long index) override {
+        const DISPID id = lookUp("Item");
+        VariantValue argument;
+        argument.get()->vt = VT_I4;
+        argument.get()->lVal = index;
+        DISPPARAMS arguments = {argument.get(), nullptr, 1, 0};
+        VariantValue result;
+        ExceptionRecord exception;
+        UINT argumentError = 0;
+        checkCall(dispatch_.get()->Invoke(id, IID_NULL, kLocale,
+                                          DISPATCH_PROPERTYGET | DISPATCH_METHOD, &arguments,
+                                          result.get(), exception.get(), &argumentError));
+        return objectIn(*result);
+    }
+
+    // COM's rule of identity: every interface of one object answers QueryInterface for
+    // IUnknown with the same pointer, in this apartment, also through proxies.
+    bool isSameObject(const AutomationObject& other) const override {
+        const auto* com = dynamic_cast<const ComObject*>(&other);
+        if (!com) {
+            return false;
+        }
+        const IUnknown* mine = identity();
+        return mine && mine == com->identity();
     }
 
     PropertyValue getValue(const std::string& member) override {
@@ -92,9 +131,12 @@ public:
         UINT argumentError = 0;
         // Excel's description in the exception record is not shown: the message is
         // the system's text for the result code.
-        check(dispatch_.get()->Invoke(id, IID_NULL, kLocale, DISPATCH_PROPERTYPUT, &arguments,
-                                      nullptr, exception.get(), &argumentError));
+        checkCall(dispatch_.get()->Invoke(id, IID_NULL, kLocale, DISPATCH_PROPERTYPUT, &arguments,
+                                          nullptr, exception.get(), &argumentError));
     }
+
+protected:
+    IDispatch* dispatch() const { return dispatch_.get(); }
 
 private:
     void read(const std::string& member, VariantValue& result) {
@@ -102,37 +144,97 @@ private:
         DISPPARAMS noArguments = {nullptr, nullptr, 0, 0};
         ExceptionRecord exception;
         UINT argumentError = 0;
-        check(dispatch_.get()->Invoke(id, IID_NULL, kLocale, DISPATCH_PROPERTYGET, &noArguments,
-                                      result.get(), exception.get(), &argumentError));
+        checkCall(dispatch_.get()->Invoke(id, IID_NULL, kLocale, DISPATCH_PROPERTYGET, &noArguments,
+                                          result.get(), exception.get(), &argumentError));
     }
 
     DISPID lookUp(const std::string& member) {
         BString name(member);
         LPOLESTR names[] = {name.get()};
         DISPID id = DISPID_UNKNOWN;
-        check(dispatch_.get()->GetIDsOfNames(IID_NULL, names, 1, kLocale, &id));
+        checkCall(dispatch_.get()->GetIDsOfNames(IID_NULL, names, 1, kLocale, &id));
         return id;
     }
 
+    // A call to an object of an application that still answers, disconnected: the object
+    // was closed (a workbook, its window).
+    void checkCall(HRESULT result) const {
+        if (FAILED(result) && application_ &&
+            isApplicationGone(static_cast<std::uint32_t>(result)) && answers(application_->get())) {
+            throw EOleError(ResultCode::kObjectClosed,
+                            "The workbook or window that Kelvara was writing to has been closed "
+                            "in Excel");
+        }
+        check(result);
+    }
+
+    // The object's identity, held only as long as the object: not counted.
+    const IUnknown* identity() const {
+        IUnknown* unknown = nullptr;
+        if (FAILED(
+                dispatch_.get()->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown))))
+            return nullptr;
+        unknown->Release();
+        return unknown;
+    }
+
     // The object a property answered with; an empty handle for no object.
-    static AutomationHandle objectIn(const VARIANT& value) {
+    AutomationHandle objectIn(const VARIANT& value) const {
         if (value.vt != VT_DISPATCH || !value.pdispVal)
             return AutomationHandle();
         value.pdispVal->AddRef();
-        return AutomationHandle(std::make_shared<ComObject>(value.pdispVal));
+        return AutomationHandle(std::make_shared<ComObject>(value.pdispVal, applicationRef()));
     }
 
+    // The application's object, for the objects made from this one.
+    virtual std::shared_ptr<DispatchRef> applicationRef() const { return application_; }
+
     DispatchRef dispatch_;
+    std::shared_ptr<DispatchRef> application_;
 };
 
-// The application object: keys go to its main window.
+// The application object. The reading's workbook is pinned here (ExcelReadingWorkbook):
+// "ActiveCell" is then that workbook's active cell, through its window, wherever Excel's
+// focus is; keys go to that workbook's grid window.
 class ComApplication : public ComObject {
 public:
-    explicit ComApplication(IDispatch* dispatch) : ComObject(dispatch), window_(*this) {}
+    explicit ComApplication(IDispatch* dispatch)
+        : ComObject(dispatch, nullptr), self_(std::make_shared<DispatchRef>(addRef(dispatch))),
+          workbook_(*this), window_(*this, workbook_) {}
+
+    AutomationHandle getProperty(const std::string& member) override {
+        if (member == "ActiveCell" && workbook_.isPinned()) {
+            return workbook_.targetWindow().object()->getProperty("ActiveCell");
+        }
+        return ComObject::getProperty(member);
+    }
+
     SpreadsheetWindow* window() override { return &window_; }
+    ReadingDocument* document() override { return &workbook_; }
+
+    // Excel gives no sign of its end to a client that does not call it: while the delivery
+    // is idle, one call that its object model does no work for asks it. Only the codes of
+    // a server that has gone count; a busy Excel has not gone.
+    bool applicationGone(bool mayCall) override {
+        if (!gone_ && mayCall) {
+            UINT count = 0;
+            const HRESULT result = dispatch()->GetTypeInfoCount(&count);
+            gone_ = FAILED(result) && isApplicationGone(static_cast<std::uint32_t>(result));
+        }
+        return gone_;
+    }
 
 private:
+    static IDispatch* addRef(IDispatch* dispatch) {
+        dispatch->AddRef();
+        return dispatch;
+    }
+    std::shared_ptr<DispatchRef> applicationRef() const override { return self_; }
+
+    std::shared_ptr<DispatchRef> self_;
+    ExcelReadingWorkbook workbook_;
     ExcelWindow window_;
+    bool gone_ = false;
 };
 
 class ComAutomationServer : public AutomationServer {

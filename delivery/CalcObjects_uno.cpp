@@ -116,7 +116,8 @@ public:
 
     SpreadsheetInput* input() override { return &input_; }
     ReadingDocument* document() override { return &document_; }
-    bool applicationGone() override { return office_->lost(); }
+    // The bridge's flag tells without a call.
+    bool applicationGone(bool) override { return office_->lost(); }
 
     AutomationHandle getProperty(const std::string& member) override {
         if (member == "ActiveWorkbook") {

@@ -4,6 +4,7 @@
 #include "common/Diagnostics.h"
 #include "common/Exception.h"
 #include "common/NumberText.h"
+#include "delivery/ExcelCursor.h"
 #include "delivery/Keystrokes.h"
 #include "delivery/ReadingDocument.h"
 #include "delivery/SpreadsheetWindow.h"
@@ -21,6 +22,9 @@ constexpr Wait kBusyPoll{100};
 // the cursor is looked at meanwhile.
 constexpr std::chrono::seconds kKeyConfirmTimeout{1};
 constexpr Wait kKeyConfirmPoll{2};
+// How often the cursor is looked at while a key posted to the spreadsheet's window has
+// not moved it yet.
+constexpr Wait kPostedKeyPoll{20};
 // Advance() hands the main thread back after about one frame.
 constexpr Wait kFrame{15};
 
@@ -35,6 +39,8 @@ const char* busyReasonOf(std::uint32_t resultCode) {
         return WaitReason::kEditingCell;
     case ResultCode::kNoSpreadsheetInFront:
         return WaitReason::kNoSpreadsheetInFront;
+    case ResultCode::kObjectClosed:
+        return WaitReason::kObjectClosed;
     default:
         return nullptr;
     }
@@ -102,6 +108,16 @@ Delivery::Delivery(std::unique_ptr<AutomationServer> server, std::unique_ptr<Win
     if (!clock_) {
         clock_ = [] { return std::chrono::steady_clock::now(); };
     }
+}
+
+void Delivery::CheckSpreadsheet() {
+    const TimePoint now = clock_();
+    const bool mayCall = !Delivering() && now >= nextProbe_;
+    if (mayCall) {
+        nextProbe_ = now + kIdleProbeInterval;
+    }
+    automation_.CheckApplication(mayCall);
+    server_->reapEnded();
 }
 
 void Delivery::StartExcel() {
@@ -313,6 +329,7 @@ std::optional<Wait> Delivery::put(const PutStep& step) {
         if (auto wait = waitForReadyWindow(*window)) {
             return wait;
         }
+        lastValueCell_ = spreadsheetCall(automation_, [&] { return window->cursor(); });
     }
     automation_.PutCellValue(step.value);
     ++progress_.landed;
@@ -321,11 +338,10 @@ std::optional<Wait> Delivery::put(const PutStep& step) {
     return std::nullopt;
 }
 
-// A reading given up while the key after its last value waited, or had been pressed but
-// not taken: that key is kept for the next reading, with the value's cell.
+// A reading given up while the key after its last value waited, or had been pressed or
+// posted but not taken: that key is kept for the next reading, with the value's cell.
 void Delivery::keepUntakenKey() {
-    if (progress_.landed == 0 || progress_.lastValueKeyTaken || !lastValueCell_ ||
-        !spreadsheetInput()) {
+    if (progress_.landed == 0 || progress_.lastValueKeyTaken || !lastValueCell_) {
         return;
     }
     auto* step = std::get_if<KeyStep>(&steps_.front());
@@ -334,9 +350,9 @@ void Delivery::keepUntakenKey() {
     }
     resolve(*step);
     if (step->key) {
-        untaken_ = UntakenKey{*step->key, *lastValueCell_, step->pressed};
-        noteKey(*step->key, "not taken before the reading was given up: pressed before the "
-                            "next reading while the cursor stays on its value");
+        untaken_ = UntakenKey{*step->key, *lastValueCell_, step->pressed, step->posted.postedAt};
+        noteKey(*step->key, "not taken before the reading was given up: goes before the next "
+                            "reading while the cursor stays on its value");
     }
 }
 
@@ -351,26 +367,36 @@ void Delivery::forgetUntakenKey() {
 }
 
 // Before a reading's first value: the key that the reading given up before it left
-// untaken is pressed, as long as the cursor stands on that reading's last cell, so that
-// the value does not land there. It goes into that reading's document only, and once it
-// can no longer land late (see pressKey); a document that is no longer in front forgets it.
+// untaken goes first, as long as the cursor stands on that reading's last cell, so that
+// the value does not land there. It goes into that reading's document only; a document
+// that is no longer in front forgets it.
 std::optional<Wait> Delivery::moveOffLastReadingsCell() {
-    using KeyState = SpreadsheetInput::KeyState;
     if (!untaken_) {
         return std::nullopt;
     }
-    SpreadsheetInput* input = spreadsheetInput();
     ReadingDocument* document = readingDocument();
-    if (!input || !document || spreadsheetCall(automation_, [&] {
-                                   return document->pinned();
-                               }) != ReadingDocument::State::InFront) {
+    if (!document || spreadsheetCall(automation_, [&] { return document->pinned(); }) !=
+                         ReadingDocument::State::InFront) {
         forgetUntakenKey();
         return std::nullopt;
     }
+    if (SpreadsheetInput* input = spreadsheetInput()) {
+        return pressOffLastReadingsCell(*input);
+    }
+    if (SpreadsheetWindow* window = spreadsheetWindow()) {
+        return postOffLastReadingsCell(*window);
+    }
+    forgetUntakenKey();
+    return std::nullopt;
+}
+
+// Pressed again once it can no longer land late (see pressKey).
+std::optional<Wait> Delivery::pressOffLastReadingsCell(SpreadsheetInput& input) {
+    using KeyState = SpreadsheetInput::KeyState;
     const NavigationKey key = untaken_->key;
     PressedKeyTiming& pressed = untaken_->pressed;
     if (pressed.pressedAt) {
-        if (spreadsheetCall(automation_, [&] { return input->lastKey(); }) == KeyState::Taken) {
+        if (spreadsheetCall(automation_, [&] { return input.lastKey(); }) == KeyState::Taken) {
             noteKey(key, "taken by the document");
             forgetUntakenKey();
             return std::nullopt;
@@ -382,22 +408,48 @@ std::optional<Wait> Delivery::moveOffLastReadingsCell() {
         noteKey(key, "not taken in time: pressed again once the document is ready");
         return waitFor(WaitReason::kLastReadingsCell);
     }
-    if (auto wait = waitForReadyDocument(*input, windows_->windowInFront())) {
+    if (auto wait = waitForReadyDocument(input, windows_->windowInFront())) {
         return wait;
     }
-    if (spreadsheetCall(automation_, [&] { return input->cursor(); }) != untaken_->cell) {
+    if (spreadsheetCall(automation_, [&] { return input.cursor(); }) != untaken_->cell) {
         noteKey(key, "not needed: the cursor has left the last reading's cell");
         forgetUntakenKey();
         return std::nullopt;
     }
     pressed.pressedAt = clock_();
     noteKey(key, "pressed in the office's document, off the last reading's cell");
-    if (spreadsheetCall(automation_, [&] { return input->pressKey(key); }) == KeyState::Taken) {
+    if (spreadsheetCall(automation_, [&] { return input.pressKey(key); }) == KeyState::Taken) {
         noteKey(key, "taken by the document");
         forgetUntakenKey();
         return std::nullopt;
     }
     return kKeyConfirmPoll;
+}
+
+// Posted once, where it was not posted yet; one posted is on its way, and the first value
+// waits until the cursor has left the cell (see postKey).
+std::optional<Wait> Delivery::postOffLastReadingsCell(SpreadsheetWindow& window) {
+    const NavigationKey key = untaken_->key;
+    std::optional<TimePoint>& postedAt = untaken_->postedAt;
+    if (!postedAt) {
+        if (auto wait = waitForReadyWindow(window)) {
+            return wait;
+        }
+        if (spreadsheetCall(automation_, [&] { return window.cursor(); }) == untaken_->cell) {
+            spreadsheetCall(automation_, [&] { window.postKey(key); });
+            postedAt = clock_();
+            noteKey(key, "posted to the spreadsheet's window, off the last reading's cell");
+        }
+    }
+    if (spreadsheetCall(automation_, [&] { return window.cursor(); }) != untaken_->cell) {
+        noteKey(key, "not needed any more: the cursor has left the last reading's cell");
+        forgetUntakenKey();
+        return std::nullopt;
+    }
+    if (clock_() - *postedAt < kPostedKeyTimeout) {
+        return kPostedKeyPoll;
+    }
+    return waitFor(WaitReason::kLastReadingsCell);
 }
 
 // Before the first value: the document in front becomes the reading's, unless it is a
@@ -411,7 +463,7 @@ std::optional<Wait> Delivery::keepToReadingDocument(bool firstValue) {
     if (firstValue) {
         if (refused_ &&
             refused_(spreadsheetCall(automation_, [&] { return document->fileInFront(); }))) {
-            return waitFor(WaitReason::kJournalInFront);
+            return waitFor(document->words().refusedInFront);
         }
         spreadsheetCall(automation_, [&] { document->pin(); });
         return std::nullopt;
@@ -420,16 +472,16 @@ std::optional<Wait> Delivery::keepToReadingDocument(bool firstValue) {
     case ReadingDocument::State::InFront:
         return std::nullopt;
     case ReadingDocument::State::Behind:
-        return waitFor(WaitReason::kDocumentBehind);
+        return waitFor(document->words().behind);
     case ReadingDocument::State::Closed:
-        stopReading("The reading's document was closed after " + progress_.landedText() +
-                    " had landed" + progress_.restText());
+        stopReading(std::string(document->words().closed) + " was closed after " +
+                    progress_.landedText() + " had landed" + progress_.restText());
     }
     return std::nullopt;
 }
 
 // Keys go to the spreadsheet that takes the values, never to whatever window is in front:
-// through its own input where it has one, else posted to its main window after the pause.
+// through its own input where it has one, else posted to its window after the pause.
 std::optional<Wait> Delivery::key(KeyStep& step) {
     resolve(step);
     if (step.key && progress_.landed > 0) {
@@ -461,12 +513,57 @@ std::optional<Wait> Delivery::key(KeyStep& step) {
         throw EOleError(ResultCode::kNoObject,
                         "There is no spreadsheet to send the key to: launch Excel first");
     }
-    if (auto wait = waitForReadyWindow(*window)) {
-        return wait;
+    return postKey(step, *window);
+}
+
+namespace {
+
+// Why the step stops while the cursor has not moved as the key moves it.
+std::string cursorNotMovedText(NavigationKey key, const CellPosition& from,
+                               const CellPosition& cursor) {
+    const std::string name = KeyName(key);
+    if (cursor == from) {
+        return "Excel's cursor has stayed on " + addressText(from) + " for " +
+               std::to_string(Delivery::kPostedKeyTimeout.count() / 1000) + " seconds after " +
+               name + ": the next value waits until the cursor moves on, so as not to go over " +
+               "the last one";
     }
-    noteKey(*step.key, "posted to the spreadsheet's window");
-    spreadsheetCall(automation_, [&] { window->postKey(*step.key); });
-    return std::nullopt;
+    return "Excel's cursor went from " + addressText(from) + " to " + addressText(cursor) +
+           ", not where " + name + " moves it: the next value waits until the cursor has moved " +
+           "on from " + addressText(from) + " as " + name + " moves it";
+}
+
+} // namespace
+
+// A posted key goes once: its press and release are posted together, never again, also when
+// the release could not follow. What confirms it is the cursor of the reading's workbook,
+// read before the post and after it until it has moved as the key moves it.
+std::optional<Wait> Delivery::postKey(KeyStep& step, SpreadsheetWindow& window) {
+    PostedKeyTiming& posted = step.posted;
+    if (!posted.postedAt) {
+        if (auto wait = waitForReadyWindow(window)) {
+            return wait;
+        }
+        posted.from = spreadsheetCall(automation_, [&] { return window.cursor(); });
+        const SpreadsheetWindow::Posted went =
+            spreadsheetCall(automation_, [&] { return window.postKey(*step.key); });
+        posted.postedAt = clock_();
+        noteKey(*step.key, went == SpreadsheetWindow::Posted::PressAndRelease
+                               ? "posted to the spreadsheet's window"
+                               : "posted to the spreadsheet's window without its release, "
+                                 "which could not be posted; the key is not posted again");
+    }
+    const CellPosition cursor = spreadsheetCall(automation_, [&] { return window.cursor(); });
+    if (movedAsKeyMoves(*step.key, posted.from, cursor)) {
+        Diagnostics::note(DiagnosticChannel::keys, [&] {
+            return std::string(KeyName(*step.key)) + " moved the cursor to " + addressText(cursor);
+        });
+        return std::nullopt;
+    }
+    if (clock_() - *posted.postedAt < kPostedKeyTimeout) {
+        return kPostedKeyPoll;
+    }
+    throw Exception(cursorNotMovedText(*step.key, posted.from, cursor));
 }
 
 // The document confirms each key by its cursor, soon after the key (at once on some

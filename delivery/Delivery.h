@@ -57,8 +57,12 @@ public:
 // keys through its own toolkit (Calc), they go to the document whose cursor cell receives
 // the values, while no cell is being edited and no dialog is open; the document confirms
 // each key by its cursor, so no pause is needed. Otherwise (Excel) each key of SendKey
-// waits kPauseBeforeKey, so that the spreadsheet can take the value written before it, and is then
-// posted to the spreadsheet's main window once that is ready (see SpreadsheetWindow).
+// waits kPauseBeforeKey, so that the spreadsheet can take the value written before it, and is
+// then posted to the grid of the reading's workbook once Excel is ready (see
+// SpreadsheetWindow): its press and release once, never again. Nothing goes on until the
+// workbook's cursor has moved as the key moves it; a cursor that has not moved after
+// kPostedKeyTimeout stops the step, which is looked at again until the cursor moves or Reset
+// gives up the reading, so that no value ever goes over the one before it.
 // While the spreadsheet answers a call as busy, the step waits instead of failing.
 //
 // Where the spreadsheet tells its documents apart (see ReadingDocument), a reading stays
@@ -73,10 +77,12 @@ public:
 //
 // A value that has landed is never written over by the next reading. A reading given up
 // after a value whose key the document had not taken leaves the cursor on that value's
-// cell; where the spreadsheet takes keys through its own input, that key is pressed
-// before the next reading's first value, once the document is ready, if the cursor still
-// stands there (the operator may have moved it meanwhile). This holds for the next
-// reading in that document; one that goes into another document forgets the cell.
+// cell; that key goes before the next reading's first value, once the document is ready,
+// if the cursor still stands there (the operator may have moved it meanwhile): pressed
+// again where the spreadsheet takes keys through its own input, and confirms them;
+// posted where it was not posted yet, and where it was, awaited, never posted twice. This
+// holds for the next reading in that document; one that goes into another document forgets
+// the cell.
 class Delivery : public ReadingDelivery {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -86,6 +92,15 @@ public:
     static constexpr Wait kRetryInterval{50};
     // The pause before each key of SendKey posted to the spreadsheet's window.
     static constexpr Wait kPauseBeforeKey{500};
+    // How long the cursor may take to move after a key posted to the spreadsheet's window:
+    // well beyond what a loaded machine takes to handle a posted key (Excel takes them in
+    // turn with its calls, mostly at once), short enough that the operator soon hears of a
+    // key that has not moved it. Then the step stops, told once, and the cursor is looked
+    // at again until it moves.
+    static constexpr Wait kPostedKeyTimeout{2000};
+    // How often, while no reading is on its way, a spreadsheet that cannot be watched
+    // without a call (Excel) is asked with one cheap call whether it is still there.
+    static constexpr Wait kIdleProbeInterval{1000};
 
     // Over the platform's back ends. `enterKeyChoice` gives the selected index of the
     // Enter Key group (0 Enter, 1 Tab) whenever a line end goes out.
@@ -100,11 +115,10 @@ public:
     // The last step of Start (see ExcelAutomation::Start).
     void Start() { automation_.Start(); }
     // Now and then: notices a spreadsheet that has gone away (see
-    // ExcelAutomation::CheckApplication) and collects ended processes. Never waits.
-    void CheckSpreadsheet() {
-        automation_.CheckApplication();
-        server_->reapEnded();
-    }
+    // ExcelAutomation::CheckApplication) and collects ended processes. Never waits for the
+    // spreadsheet; while no reading is on its way, asks it with one cheap call every
+    // kIdleProbeInterval where it cannot be watched otherwise.
+    void CheckSpreadsheet();
 
     // Queue a value for the active cell, a key of a move code (after its pause), one
     // key per move-code digit (no pauses; a character that is not a digit throws
@@ -149,9 +163,12 @@ private:
     struct PutStep {
         std::string value;
     };
-    // The timing of a key posted to the spreadsheet's window: when its pause ends.
+    // The timing of a key posted to the spreadsheet's window: when its pause ends, and once
+    // it has been posted, when, and the cell the cursor stood on before.
     struct PostedKeyTiming {
         std::optional<TimePoint> due;
+        std::optional<TimePoint> postedAt;
+        CellPosition from;
     };
     // The timing of a key pressed through the spreadsheet's own input: when it was
     // pressed, while that press is not confirmed yet, and whether a press of it was never
@@ -175,23 +192,27 @@ private:
     struct BeepStep {};
     using Step = std::variant<PutStep, KeyStep, BeepStep>;
     // The key after the last value of a reading given up, which the document had not
-    // taken, and the cell that value went into.
+    // taken, and the cell that value went into; when it was posted, if it was.
     struct UntakenKey {
         NavigationKey key;
         CellPosition cell;
         PressedKeyTiming pressed;
+        std::optional<TimePoint> postedAt;
     };
 
     std::optional<Wait> runFirstStep();
     std::optional<Wait> put(const PutStep& step);
     std::optional<Wait> key(KeyStep& step);
     std::optional<Wait> pressKey(KeyStep& step, SpreadsheetInput& input, FrontWindow front);
+    std::optional<Wait> postKey(KeyStep& step, SpreadsheetWindow& window);
     void resolve(KeyStep& step);
     std::optional<Wait> waitForReadyDocument(SpreadsheetInput& input, FrontWindow front);
     std::optional<Wait> waitForReadyWindow(SpreadsheetWindow& window);
     std::optional<Wait> waitFor(const std::string& reason);
     std::optional<Wait> keepToReadingDocument(bool firstValue);
     std::optional<Wait> moveOffLastReadingsCell();
+    std::optional<Wait> pressOffLastReadingsCell(SpreadsheetInput& input);
+    std::optional<Wait> postOffLastReadingsCell(SpreadsheetWindow& window);
     void keepUntakenKey();
     void forgetUntakenKey();
     [[noreturn]] void stopReading(const std::string& message);
@@ -223,6 +244,7 @@ private:
     std::optional<CellPosition> lastValueCell_; // where the last landed value went
     std::optional<UntakenKey> untaken_;
     std::function<bool(const std::string&)> refused_;
+    TimePoint nextProbe_{}; // when the idle spreadsheet may be asked again
 };
 
 } // namespace kelvara

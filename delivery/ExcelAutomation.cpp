@@ -3,6 +3,7 @@
 #include "delivery/AutomationCalls.h"
 #include "delivery/CellContent.h"
 #include "delivery/CellValueText.h"
+#include "delivery/ExcelReadingWorkbook.h"
 #include "delivery/OleError.h"
 
 namespace kelvara {
@@ -34,8 +35,8 @@ void ExcelAutomation::NoteFailure(const std::exception& failure) {
     }
 }
 
-void ExcelAutomation::CheckApplication() {
-    if (toldGone_ || ExcelApp_.isEmpty() || !ExcelApp_.object()->applicationGone()) {
+void ExcelAutomation::CheckApplication(bool mayCall) {
+    if (toldGone_ || ExcelApp_.isEmpty() || !ExcelApp_.object()->applicationGone(mayCall)) {
         return;
     }
     toldGone_ = true;
@@ -53,19 +54,6 @@ void ExcelAutomation::StartExcel() {
     view_.setStatusText("Launched Excel.");
     view_.setExcelEnabled(false);
 }
-
-namespace {
-
-// Excel answers "ActiveWorkbook" and "ActiveCell" with no object while no workbook is
-// open, as when it has just been started through automation.
-void requireWorkbook(const AutomationHandle& answer, const std::string& then) {
-    if (answer.isEmpty()) {
-        throw EOleError(ResultCode::kNoObject,
-                        "Excel has no workbook open: open or create one in Excel, then " + then);
-    }
-}
-
-} // namespace
 
 void ExcelAutomation::Start() {
     call([this] {

@@ -44,9 +44,10 @@ public:
     // Takes note of a failure met on the way to the spreadsheet outside these
     // operations (its keys, its state): a lost spreadsheet enables the Excel button.
     void NoteFailure(const std::exception& failure);
-    // Looks, without a call, whether the spreadsheet has gone away since it was launched:
-    // then the status says so and the Excel button is enabled, once.
-    void CheckApplication();
+    // Looks whether the spreadsheet has gone away since it was launched: then the status
+    // says so and the Excel button is enabled, once. Without a call, unless `mayCall`
+    // lets one cheap call ask a spreadsheet that cannot be watched otherwise (Excel).
+    void CheckApplication(bool mayCall);
 
     const AutomationHandle& ExcelApp() const { return ExcelApp_; }
     const AutomationHandle& Workbook() const { return Workbook_; }

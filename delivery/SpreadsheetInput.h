@@ -1,6 +1,6 @@
 #pragma once
 
-#include "delivery/CalcViewData.h"
+#include "delivery/CellPosition.h"
 #include "delivery/WindowSystem.h"
 
 namespace kelvara {

@@ -19,6 +19,16 @@ inline constexpr char kLastReadingsCell[] =
 inline constexpr char kJournalInFront[] =
     "the document in front is Kelvara's journal: bring a worksheet to the front (to look at "
     "the journal, open it read-only)";
+// The same two for a spreadsheet whose documents are workbooks (Excel).
+inline constexpr char kWorkbookBehind[] =
+    "the reading's workbook is not in front: bring it back to the front, or press Reset to "
+    "give up the reading";
+inline constexpr char kJournalWorkbookInFront[] =
+    "the workbook in front is Kelvara's journal: bring another workbook to the front (to look "
+    "at the journal, open it read-only)";
+// A workbook or window that a call went to was closed just then; the next look at the
+// reading's workbook tells whether it was the reading's.
+inline constexpr char kObjectClosed[] = "a workbook of the spreadsheet is being closed";
 } // namespace WaitReason
 
 } // namespace kelvara

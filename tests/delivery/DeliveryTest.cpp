@@ -28,9 +28,10 @@ Calls operator+(Calls calls, const Calls& more) {
     return calls;
 }
 
-// A delivery over recording back ends with the spreadsheet launched. With `input`, the
-// spreadsheet takes keys through its own toolkit and tells its documents apart, as Calc
-// does; otherwise it takes them through its window, as Excel does.
+// A delivery over recording back ends with the spreadsheet launched, which tells its
+// documents apart. With `input`, the spreadsheet takes keys through its own toolkit, as Calc
+// does; otherwise it takes them through its window, as Excel does, whose cursor moves as
+// each key moves it, and its documents are workbooks.
 struct Fixture {
     CallLog log;
     RecordingInput input{log};
@@ -39,17 +40,26 @@ struct Fixture {
     FrontWindow front = FrontWindow::Office;
     int enterKeyChoice = kLineEndEnter;
     ManualClock clock;
+    Calls statusTexts;
+    std::vector<bool> excelEnabled;
     Delivery delivery;
 
     explicit Fixture(bool withInput)
         : delivery(
               std::make_unique<RecordingServer>(log, withInput ? &input : nullptr, &window,
-                                                withInput ? &document : nullptr),
+                                                &document),
               std::make_unique<RecordingWindowSystem>(log, &front),
-              {[](const std::string&) {}, [](bool) {}}, [this] { return enterKeyChoice; },
-              clock.clock()) {
+              {[this](const std::string& text) { statusTexts.push_back(text); },
+               [this](bool enabled) { excelEnabled.push_back(enabled); }},
+              [this] { return enterKeyChoice; }, clock.clock()) {
+        window.now = clock.clock();
+        if (!withInput) {
+            document.wordsUsed = &ReadingDocument::kWorkbookWords;
+        }
         delivery.StartExcel();
         log.calls.clear();
+        statusTexts.clear();
+        excelEnabled.clear();
     }
 
     Calls deliver(const std::string& line, int model) {
@@ -250,6 +260,154 @@ TEST(DeliveryTest, AKeyThatNeverShowsIsPressedAgainAfterItsTimeout) {
     EXPECT_EQ(f.log.calls, (Calls{"press Right", "press Right"}));
 }
 
+// A key posted to Excel goes once, and the next value only once the workbook's cursor has
+// moved as the key moves it, however late: never into the cell of the value before.
+TEST(DeliveryTest, AKeyPostedToExcelGoesOnceAndTheNextValueWaitsForItsCursor) {
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> make;
+        Calls calls;
+    };
+    const Calls polls(1500 / 20, "wait 20"); // the cursor looked at until it has moved
+    const Case cases[] = {
+        {"the cursor moves at once", [](Fixture&) {},
+         put(1, "1.45") + Calls{"wait 500", "key Right"} + put(2, "0.12")},
+        {"the cursor moves 1.5 s late",
+         [](Fixture& f) { f.window.lateBy = std::chrono::milliseconds(1500); },
+         put(1, "1.45") + Calls{"wait 500", "key Right"} + polls + put(2, "0.12")},
+        {"the key's release cannot follow its press",
+         [](Fixture& f) { f.window.releaseFails = true; },
+         put(1, "1.45") + Calls{"wait 500", "key Right"} + put(2, "0.12")},
+    };
+    for (const Case& c : cases) {
+        Fixture f(false);
+        c.make(f);
+        f.delivery.PutCellValue("1.45");
+        f.delivery.SendKey(kMoveRight);
+        f.delivery.PutCellValue("0.12");
+        deliverAll(f.delivery, f.clock, f.log, 200);
+        EXPECT_FALSE(f.delivery.Delivering()) << c.what;
+        EXPECT_EQ(f.log.calls, c.calls) << c.what;
+        EXPECT_EQ(f.window.cursorAt, (CellPosition{1, 0, 0})) << c.what;
+    }
+}
+
+// Excel's cursor does not move after a key: the step stops once, saying where the cursor
+// is, and the key is not posted again, as it may still be on its way. The cursor is looked
+// at until it moves as the key moves it; Reset gives the reading up meanwhile.
+TEST(DeliveryTest, AnExcelCursorThatDoesNotMoveStopsTheStepWithoutAnotherKey) {
+    struct Case {
+        const char* what;
+        CellPosition cursor; // where the cursor is once the key is posted
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"stays",
+         {0, 0, 0},
+         "Excel's cursor has stayed on A1 for 2 seconds after Right: the next value waits until "
+         "the cursor moves on, so as not to go over the last one"},
+        {"goes elsewhere",
+         {3, 7, 0},
+         "Excel's cursor went from A1 to D8, not where Right moves it: the next value waits "
+         "until the cursor has moved on from A1 as Right moves it"},
+    };
+    for (const Case& c : cases) {
+        for (const bool reset : {false, true}) {
+            Fixture f(false);
+            f.window.stuck = true;
+            f.delivery.PutCellValue("1.45");
+            f.delivery.SendKey(kMoveRight);
+            f.delivery.PutCellValue("0.12");
+            deliverAll(f.delivery, f.clock, f.log, 2);
+            ASSERT_EQ(f.log.calls, (put(1, "1.45") + Calls{"wait 500", "key Right", "wait 20"}))
+                << c.what;
+            f.window.cursorAt = c.cursor;
+            try {
+                deliverAll(f.delivery, f.clock, f.log);
+                ADD_FAILURE() << c.what << ": no failure";
+            } catch (const Exception& failure) {
+                EXPECT_EQ(failure.Message(), c.failure);
+            }
+            EXPECT_GE(f.clock.now.load().time_since_epoch(),
+                      Delivery::kPauseBeforeKey + Delivery::kPostedKeyTimeout)
+                << c.what;
+            for (int i = 0; i < 5; ++i) {
+                EXPECT_EQ(f.delivery.Advance(), Delivery::kRetryInterval) << c.what;
+            }
+            EXPECT_EQ(f.delivery.FailingWith(), c.failure);
+            EXPECT_TRUE(f.delivery.Stalled()) << c.what;
+            EXPECT_EQ(countOf(f.log.list(), "key Right"), 1) << c.what;
+            EXPECT_EQ(cellValues(f.log), Calls{"1.45"}) << c.what;
+            if (reset) {
+                const auto given = f.delivery.DiscardReading();
+                ASSERT_TRUE(given) << c.what;
+                EXPECT_EQ(given->landed, 1u) << c.what;
+                EXPECT_FALSE(given->lastValueKeyTaken) << c.what;
+                EXPECT_FALSE(f.delivery.Delivering()) << c.what;
+                continue;
+            }
+            f.window.cursorAt = {1, 0, 0}; // as Right moves it from A1, by Excel or by hand
+            deliverAll(f.delivery, f.clock, f.log);
+            EXPECT_FALSE(f.delivery.Delivering()) << c.what;
+            EXPECT_EQ(f.delivery.FailingWith(), "") << c.what;
+            EXPECT_EQ(cellValues(f.log), (Calls{"1.45", "0.12"})) << c.what;
+            EXPECT_EQ(countOf(f.log.list(), "key Right"), 1) << c.what;
+        }
+    }
+}
+
+// A key whose press could not be posted has not gone: it is posted again when it is tried
+// again, and then once.
+TEST(DeliveryTest, AKeyWhosePressWasNotPostedIsPostedWhenItIsTriedAgain) {
+    Fixture f(false);
+    f.delivery.PutCellValue("1.45");
+    f.delivery.SendKey(kMoveRight);
+    f.delivery.PutCellValue("0.12");
+    f.log.failures["key Right"] = ResultCode::kException;
+    EXPECT_THROW(deliverAll(f.delivery, f.clock, f.log), EOleError);
+    EXPECT_EQ(f.log.calls, put(1, "1.45") + Calls{"wait 500"});
+    f.log.failures.clear();
+    deliverAll(f.delivery, f.clock, f.log);
+    EXPECT_EQ(f.log.calls, (put(1, "1.45") + Calls{"wait 500", "key Right"} + put(2, "0.12")));
+}
+
+// Excel gives no sign of its end: while no reading is on its way, it is asked with one cheap
+// call a second. Once gone, the operator is told as on Linux, and the Excel button is back.
+TEST(DeliveryTest, AnIdleExcelIsAskedOnceASecondWhetherItHasGone) {
+    Fixture f(false);
+    f.delivery.CheckSpreadsheet();
+    f.delivery.CheckSpreadsheet();
+    EXPECT_EQ(f.log.probes, 1);
+    f.clock.advance(Delivery::kIdleProbeInterval);
+    f.delivery.CheckSpreadsheet();
+    EXPECT_EQ(f.log.probes, 2);
+
+    f.window.stuck = true; // a reading on its way meanwhile
+    f.delivery.PutCellValue("1.45");
+    f.delivery.SendKey(kMoveLineEnd);
+    deliverAll(f.delivery, f.clock, f.log, 3);
+    ASSERT_TRUE(f.delivery.Delivering());
+    for (int i = 0; i < 3; ++i) {
+        f.clock.advance(Delivery::kIdleProbeInterval);
+        f.delivery.CheckSpreadsheet();
+    }
+    EXPECT_EQ(f.log.probes, 2) << "no call beside the reading's";
+
+    f.window.cursorAt = {0, 1, 0};
+    deliverAll(f.delivery, f.clock, f.log);
+    ASSERT_FALSE(f.delivery.Delivering());
+    EXPECT_TRUE(f.statusTexts.empty());
+    f.log.gone = true;
+    f.clock.advance(Delivery::kIdleProbeInterval);
+    for (int i = 0; i < 3; ++i) {
+        f.delivery.CheckSpreadsheet();
+        f.clock.advance(Delivery::kIdleProbeInterval);
+    }
+    EXPECT_EQ(f.log.probes, 3);
+    EXPECT_EQ(f.statusTexts, Calls{"The spreadsheet has closed. Press Excel to launch it again."});
+    EXPECT_EQ(f.excelEnabled, std::vector<bool>{true});
+}
+
 // A failed step stays first and is tried again: nothing is written twice and nothing
 // skipped. The operator hears once of each cause.
 TEST(DeliveryTest, AFailedStepIsRetriedAndReportedOncePerCause) {
@@ -316,34 +474,63 @@ TEST(DeliveryTest, ASpreadsheetGoneStopsAReadingThatHadBegun) {
 }
 
 // A reading stays with the document that took its first value: it waits while another
-// document is in front, and stops once its document is closed, saying what landed.
+// document is in front, and stops once its document is closed, saying what landed. In
+// Calc the document is looked at before each later value and key; in Excel also when a
+// key's pause has passed, right before it is posted.
 TEST(DeliveryTest, AReadingStaysWithTheDocumentOfItsFirstValue) {
     using DocumentState = ReadingDocument::State;
     struct Case {
         const char* what;
+        bool withInput;
         std::size_t looksBefore; // looks at the document (before each later step) before it moves
         DocumentState state;
         Calls calls;
         const char* stopped; // the message, or null when the reading lands whole
     };
-    const Calls rest = Calls{"press Right"} + put(3, "0.45") +
-                       Calls{"press Return", "press Left", "press Left", "beep"};
+    const Calls pressedRest = Calls{"press Right"} + put(3, "0.45") +
+                              Calls{"press Return", "press Left", "press Left", "beep"};
+    const Calls postedRest =
+        Calls{"wait 500", "key Right"} + put(3, "0.45") +
+        Calls{"wait 500", "key Return", "wait 500", "key Left", "wait 500", "key Left", "beep"};
     const Case cases[] = {
-        {"behind before a value", 1, DocumentState::Behind,
-         put(1, "1.45") + Calls{"press Right", "wait 100"} + put(2, "0.12") + rest, nullptr},
-        {"behind before a key", 0, DocumentState::Behind,
-         put(1, "1.45") + Calls{"wait 100", "press Right"} + put(2, "0.12") + rest, nullptr},
-        {"closed before a value", 1, DocumentState::Closed, put(1, "1.45") + Calls{"press Right"},
+        {"office: behind before a value", true, 1, DocumentState::Behind,
+         put(1, "1.45") + Calls{"press Right", "wait 100"} + put(2, "0.12") + pressedRest, nullptr},
+        {"office: behind before a key", true, 0, DocumentState::Behind,
+         put(1, "1.45") + Calls{"wait 100", "press Right"} + put(2, "0.12") + pressedRest, nullptr},
+        {"office: closed before a value", true, 1, DocumentState::Closed,
+         put(1, "1.45") + Calls{"press Right"},
          "The reading's document was closed after 1 of 3 values (1.45) had landed: the rest of "
          "the reading was not delivered"},
-        {"closed before the line end", 4, DocumentState::Closed,
+        {"office: closed before the line end", true, 4, DocumentState::Closed,
          put(1, "1.45") + Calls{"press Right"} + put(2, "0.12") + Calls{"press Right"} +
              put(3, "0.45"),
          "The reading's document was closed after 3 of 3 values (1.45, 0.12, 0.45) had landed, "
          "before the cursor moved on"},
+        {"Excel: behind before a value", false, 2, DocumentState::Behind,
+         put(1, "1.45") + Calls{"wait 500", "key Right", "wait 100"} + put(2, "0.12") + postedRest,
+         nullptr},
+        {"Excel: behind before a key's pause", false, 0, DocumentState::Behind,
+         put(1, "1.45") + Calls{"wait 100", "wait 500", "key Right"} + put(2, "0.12") + postedRest,
+         nullptr},
+        {"Excel: behind when the pause has passed", false, 1, DocumentState::Behind,
+         put(1, "1.45") + Calls{"wait 500", "wait 100", "key Right"} + put(2, "0.12") + postedRest,
+         nullptr},
+        {"Excel: closed before a value", false, 2, DocumentState::Closed,
+         put(1, "1.45") + Calls{"wait 500", "key Right"},
+         "The reading's workbook was closed after 1 of 3 values (1.45) had landed: the rest of "
+         "the reading was not delivered"},
+        {"Excel: closed during a key's pause", false, 1, DocumentState::Closed,
+         put(1, "1.45") + Calls{"wait 500"},
+         "The reading's workbook was closed after 1 of 3 values (1.45) had landed: the rest of "
+         "the reading was not delivered"},
+        {"Excel: closed before the line end", false, 6, DocumentState::Closed,
+         put(1, "1.45") + Calls{"wait 500", "key Right"} + put(2, "0.12") +
+             Calls{"wait 500", "key Right"} + put(3, "0.45"),
+         "The reading's workbook was closed after 3 of 3 values (1.45, 0.12, 0.45) had landed, "
+         "before the cursor moved on"},
     };
     for (const Case& c : cases) {
-        Fixture f(true);
+        Fixture f(c.withInput);
         f.document.states.assign(c.looksBefore, DocumentState::InFront);
         f.document.states.push_back(c.state);
         DispatchReading(kThreeColours, kXRite3Color, kColorDirect, f.delivery);
@@ -362,6 +549,52 @@ TEST(DeliveryTest, AReadingStaysWithTheDocumentOfItsFirstValue) {
         EXPECT_EQ(f.log.calls, c.calls) << c.what;
         EXPECT_EQ(f.document.pins, 1) << c.what;
         EXPECT_EQ(f.document.unpins, 1) << c.what;
+    }
+}
+
+// The operator hears of the reading's document in the spreadsheet's own word for it: Calc's
+// document, Excel's workbook.
+TEST(DeliveryTest, TheWaitsAndTheStopNameTheSpreadsheetsOwnDocuments) {
+    struct Case {
+        bool withInput;
+        const char* behind;
+        const char* journal;
+        const char* closed;
+    };
+    const Case cases[] = {
+        {true,
+         "the reading's document is not in front: bring it back to the front, or press Reset "
+         "to give up the reading",
+         "the document in front is Kelvara's journal: bring a worksheet to the front (to look "
+         "at the journal, open it read-only)",
+         "The reading's document was closed after 1 of 1 value (1.234) had landed, before the "
+         "cursor moved on"},
+        {false,
+         "the reading's workbook is not in front: bring it back to the front, or press Reset "
+         "to give up the reading",
+         "the workbook in front is Kelvara's journal: bring another workbook to the front (to "
+         "look at the journal, open it read-only)",
+         "The reading's workbook was closed after 1 of 1 value (1.234) had landed, before the "
+         "cursor moved on"},
+    };
+    for (const Case& c : cases) {
+        Fixture f(c.withInput);
+        f.delivery.RefuseFiles([](const std::string& file) { return file == "journal.csv"; });
+        f.document.file = "journal.csv";
+        DispatchReading("   1.234", kMacbethRd918, kColorDirect, f.delivery);
+        EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(100));
+        EXPECT_EQ(f.delivery.WaitingFor(), c.journal);
+
+        f.document.file = "press.xlsx";
+        f.document.states = {ReadingDocument::State::Behind, ReadingDocument::State::Closed};
+        EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(100)); // the value, then the key's look
+        EXPECT_EQ(f.delivery.WaitingFor(), c.behind);
+        try {
+            f.delivery.Advance();
+            ADD_FAILURE() << c.closed << ": the reading went on";
+        } catch (const EReadingStopped& stopped) {
+            EXPECT_EQ(stopped.Message(), c.closed);
+        }
     }
 }
 
@@ -537,6 +770,80 @@ TEST(DeliveryTest, TheNextReadingNeverWritesOverAValueWhoseKeyWasNotTaken) {
     }
 }
 
+// The same in Excel, whose keys are posted. A reading given up during the pause before the
+// key after its last value: that key is posted before the next reading's first value,
+// unless the cursor has left the value's cell or the workbook is gone.
+TEST(DeliveryTest, InExcelTheNextReadingPostsTheKeyThatAReadingGivenUpHadNotPosted) {
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> before; // between Reset and the next reading
+        Calls calls;                          // of the next reading
+        CellPosition cursor;                  // after it
+    };
+    const Calls next = put(2, "6.01") + Calls{"wait 500", "key Return", "beep"};
+    const Case cases[] = {
+        {"the cursor still on the cell", [](Fixture&) {}, Calls{"key Return"} + next, {0, 31, 0}},
+        {"the cursor moved by the operator",
+         [](Fixture& f) {
+             f.window.cursorAt = CellPosition{2, 40, 0};
+         },
+         next,
+         {2, 41, 0}},
+        {"the reading's workbook closed",
+         [](Fixture& f) { f.document.states = {ReadingDocument::State::Closed}; },
+         next,
+         {0, 30, 0}},
+    };
+    for (const Case& c : cases) {
+        Fixture f(false);
+        f.window.cursorAt = CellPosition{0, 29, 0};
+        DispatchReading("   5.01", kMacbethRd918, kColorDirect, f.delivery);
+        f.delivery.Beep();
+        deliverAll(f.delivery, f.clock, f.log, 1);
+        ASSERT_EQ(f.log.calls, put(1, "5.01") + Calls{"wait 500"}) << c.what;
+        const auto given = f.delivery.DiscardReading();
+        ASSERT_TRUE(given) << c.what;
+        EXPECT_EQ(given->cursorText(), "the cursor is still on the cell of its last value")
+            << c.what;
+
+        c.before(f);
+        f.log.calls.clear();
+        DispatchReading("   6.01", kMacbethRd918, kColorDirect, f.delivery);
+        f.delivery.Beep();
+        deliverAll(f.delivery, f.clock, f.log);
+        EXPECT_FALSE(f.delivery.Delivering()) << c.what;
+        EXPECT_EQ(f.log.calls, c.calls) << c.what;
+        EXPECT_EQ(f.window.cursorAt, c.cursor) << c.what;
+    }
+}
+
+// A reading given up after the key after its last value was posted, while Excel's cursor
+// had not shown it yet: the key is on its way and is never posted again. The next
+// reading's first value waits, saying why, until the cursor has left the value's cell.
+TEST(DeliveryTest, InExcelAKeyPostedBeforeTheReadingWasGivenUpIsAwaitedNotPostedAgain) {
+    Fixture f(false);
+    f.window.cursorAt = CellPosition{0, 29, 0};
+    f.window.lateBy = std::chrono::seconds(5);
+    DispatchReading("   5.01", kMacbethRd918, kColorDirect, f.delivery);
+    f.delivery.Beep();
+    deliverAll(f.delivery, f.clock, f.log, 2);
+    ASSERT_EQ(f.log.calls, (put(1, "5.01") + Calls{"wait 500", "key Return", "wait 20"}));
+    ASSERT_TRUE(f.delivery.DiscardReading());
+
+    f.window.lateBy = std::chrono::milliseconds(0); // for the next reading's own key
+    f.log.calls.clear();
+    DispatchReading("   6.01", kMacbethRd918, kColorDirect, f.delivery);
+    f.delivery.Beep();
+    f.clock.advance(Delivery::kPostedKeyTimeout);
+    EXPECT_EQ(f.delivery.Advance(), Delivery::Wait(100));
+    EXPECT_EQ(f.delivery.WaitingFor(), WaitReason::kLastReadingsCell);
+    deliverAll(f.delivery, f.clock, f.log); // the key moves the cursor 5 s after its post
+    EXPECT_FALSE(f.delivery.Delivering());
+    EXPECT_EQ(countOf(f.log.calls, "key Return"), 1) << "the next reading's own";
+    EXPECT_EQ(cellValues(f.log), Calls{"6.01"});
+    EXPECT_EQ(f.window.cursorAt, (CellPosition{0, 31, 0}));
+}
+
 // Before Excel is launched there is no spreadsheet to ask: the value fails at its first
 // call and no key goes out.
 TEST(DeliveryTest, AValueBeforeTheLaunchFailsAndPostsNoKey) {
@@ -575,7 +882,8 @@ TEST(DeliveryTest, TheDiagnosticLogFollowsEachCallAndKey) {
         RecordedDiagnostics diagnostics;
         f.deliver("   1.234", kMacbethRd918);
         EXPECT_EQ(diagnostics.notes,
-                  (value + Calls{"keys: Enter posted to the spreadsheet's window"}));
+                  (value + Calls{"keys: Enter posted to the spreadsheet's window",
+                                 "keys: Enter moved the cursor to A2"}));
     }
     {
         Fixture f(true);
@@ -631,7 +939,8 @@ TEST(DeliveryTest, TheDiagnosticLogTellsARepeatedFailureOnceWithItsCount) {
                "delivery: waits no more: the spreadsheet is busy",
                "delivery: put Visible = \"True\"", "delivery: get ActiveCell",
                "delivery: put Value = \"1.234\" (a number)",
-               "keys: Enter posted to the spreadsheet's window"}));
+               "keys: Enter posted to the spreadsheet's window",
+               "keys: Enter moved the cursor to A2"}));
 }
 
 } // namespace

@@ -23,9 +23,10 @@ import unittest
 from kelvara_session.broker import (Broker, Subscriber, make_authority, make_client_certificate,
                                     make_server_certificate)
 from kelvara_session.desktop import VirtualDesktop
+from kelvara_session.journal import reading_id
 from kelvara_session.processes import Processes, wait_for
 from kelvara_session.session import (address, change_instrument, measure_rows, opened,
-                     wait_for_cells)
+                                     same_cell, wait_for_cells)
 from kelvara_session.window import KelvaraWindow, bring_to_front, xdotool
 from kelvara_session.windows_session import WindowsSession
 from kelvara_session.wine import WinePrefix
@@ -41,14 +42,19 @@ CASES = [
     ("TC-6DS Density", None),
 ]
 
-# The calls that write one value, as the server receives them: Excel shown, its active
-# cell asked for, and the value written, all with the system's default locale.
+# The calls that write one value, as the server receives them: Excel shown, the active
+# cell of the reading's workbook asked for through its window, and the value written, all
+# with the system's default locale.
 VALUE_CALLS = [
     "call names Application Visible count=1 iid=null locale=0800",
     "call invoke Application.Visible locale=0800 flags=4 args=1 named=1 namedId=-3 type=8 "
     "text=True",
-    "call names Application ActiveCell count=1 iid=null locale=0800",
-    "call invoke Application.ActiveCell locale=0800 flags=2 args=0 named=0",
+    "call names Workbook Windows count=1 iid=null locale=0800",
+    "call invoke Workbook.Windows locale=0800 flags=2 args=0 named=0",
+    "call names Windows Item count=1 iid=null locale=0800",
+    "call invoke Windows.Item locale=0800 flags=3 args=1 named=0 type=3 number=1",
+    "call names Window ActiveCell count=1 iid=null locale=0800",
+    "call invoke Window.ActiveCell locale=0800 flags=2 args=0 named=0",
     "call names Range Value count=1 iid=null locale=0800",
     "call invoke Range.Value locale=0800 flags=4 args=1 named=1 namedId=-3 type=5 number=",
 ]
@@ -85,17 +91,20 @@ class WindowsProgramTest(unittest.TestCase):
         self.assertEqual([e for _, e in events if e.startswith("rejected")], [])
         self.check_each_value_is_written_by_the_call_table(events)
         self.check_each_key_waits_half_a_second(events)
-        # Each reading's two rows in the journal, under the user's local application data.
-        # The spreadsheet, a program of its own, shows the last key a moment before the
-        # program has journalled the reading as delivered.
-        expected = ["received", "delivered"] * (2 * len(CASES))
+        # Each reading's two rows in the journal, under the user's local application data,
+        # in the order of the readings. The spreadsheet, a program of its own, shows the
+        # last key a moment before the program, which reads the cursor back, has journalled
+        # the reading as delivered; the next reading may be received meanwhile.
+        expected = [["received", "delivered"]] * (2 * len(CASES))
         try:
-            wait_for(lambda: len(self.session.journal()) - journalled >= len(expected), 10,
+            wait_for(lambda: len(self.session.journal()) - journalled >= 2 * len(expected), 10,
                      "the journal's rows")
         except TimeoutError:
             pass  # the comparison below shows what is there
-        outcomes = [row[4] for row in self.session.journal()[journalled:]]
-        self.assertEqual(outcomes, expected)
+        outcomes = {}
+        for row in self.session.journal()[journalled:]:
+            outcomes.setdefault(reading_id(row), []).append(row[4])
+        self.assertEqual(list(outcomes.values()), expected)
 
         # The way of each reading, in the log file, where the operator can read it.
         log_file = self.session.wine.local_app_data("Kelvara", "log", "kelvara.log")
@@ -110,7 +119,8 @@ class WindowsProgramTest(unittest.TestCase):
         puts = [at for at, event in enumerate(names) if event.startswith("put ")]
         self.assertTrue(puts)
         for at in puts:
-            calls = [event for event in names[:at] if event.startswith("call ")][-6:]
+            calls = [event for event in names[:at]
+                     if event.startswith("call ")][-len(VALUE_CALLS):]
             self.assertEqual([call[:len(expected)] for call, expected in zip(calls, VALUE_CALLS)],
                              VALUE_CALLS, "the calls before " + names[at])
             self.assertIn(" NUMBER ", names[at])
@@ -138,7 +148,7 @@ class WindowsProgramTest(unittest.TestCase):
                     time.sleep(3)  # many ticks try the reading meanwhile
                     self.assertEqual(window.message_boxes(), [], "no message for " + situation)
                     self.assertEqual(
-                        [e for _, e in sheet.events() if e.startswith("put A%d " % row)], [],
+                        [e for _, e in sheet.events() if e.startswith("put Book1 A%d " % row)], [],
                         "nothing written while " + situation)
                 finally:
                     sheet.play(situation, False)
@@ -147,7 +157,7 @@ class WindowsProgramTest(unittest.TestCase):
                 self.assertTrue(ok, "the reading should land once the spreadsheet is ready; "
                                 "the sheet holds %s" % cells)
                 puts = [e for _, e in sheet.events()
-                        if re.match(r"put [A-Z]+%d " % row, e)]
+                        if re.match(r"put Book1 [A-Z]+%d " % row, e)]
                 self.assertEqual(len(puts), 4, "each value written once: %s" % puts)
                 row += 1
 
@@ -178,18 +188,40 @@ class WindowsProgramTest(unittest.TestCase):
         finally:
             session.processes.end(notepad)
 
-    def test_4_excel_closed_mid_run_costs_one_message_and_no_reading(self):
-        """The operator closes Excel: the next reading fails once, with one message, the
-        Excel button works again, and the reading lands in the Excel it launches."""
+    def test_4_excel_closed_between_readings_brings_the_excel_button_back(self):
+        """The operator closes Excel while no reading is on its way: the program notices by
+        itself, as the status says, with no message; the next reading waits for the Excel
+        that the Excel button launches, and lands there."""
         session, sheet, window = self.session, self.session.office, self.session.window
         change_instrument(session, "Macbeth RD-918")
-        sheet.play("quit", True)
-        try:
-            wait_for(lambda: not xdotool("search", "--onlyvisible", "--name",
-                                         "^Test Spreadsheet$"), 30, "Excel closed")
-        finally:
-            sheet.play("quit", False)
+        status = window.status_picture()
+        close_excel(sheet)
+        wait_for(lambda: window.status_picture() != status, 30,
+                 "the status to say that the spreadsheet has closed")
         texts = session.instrument.measure()
+        window.click("Excel")
+        expected = {address(column, 0): text for column, text in enumerate(texts)}
+        ok, cells = wait_for_cells(session, expected, "A2", timeout=60)
+        self.assertTrue(ok, "the reading kept for the new Excel; its sheet holds %s" % cells)
+        self.assertEqual(window.message_boxes(), [])
+
+    def test_4_excel_closed_mid_reading_costs_one_message_and_no_reading(self):
+        """The operator closes Excel while a reading waits for its dialog: the reading fails
+        once, with one message, the Excel button works again, and the reading lands in the
+        Excel it launches."""
+        session, sheet, window = self.session, self.session.office, self.session.window
+        change_instrument(session, "Macbeth RD-918")
+        opened = len(calls(sheet, "dialog opened"))
+        sheet.play("dialog", True)
+        try:
+            wait_for(lambda: len(calls(sheet, "dialog opened")) > opened, 10, "the dialog")
+            tries = len(calls(sheet, "invoke Application.Hwnd"))
+            texts = session.instrument.measure()
+            wait_for(lambda: len(calls(sheet, "invoke Application.Hwnd")) > tries + 3, 30,
+                     "the reading to wait for the dialog")
+            close_excel(sheet)
+        finally:
+            sheet.play("dialog", False)
         boxes = wait_for(window.message_boxes, 30, "the message")
         time.sleep(2)  # many ticks retry the reading meanwhile
         self.assertEqual(window.message_boxes(), boxes, "one message, however often")
@@ -199,7 +231,6 @@ class WindowsProgramTest(unittest.TestCase):
         ok, cells = wait_for_cells(session, expected, "A2", timeout=60)
         self.assertTrue(ok, "the reading kept for the new Excel; its sheet holds %s" % cells)
         self.assertEqual(window.message_boxes(), [])
-
 
     def test_5_tab_as_the_line_end_continues_along_the_row(self):
         """With Tab, two four-value readings fill one row, the second after the first."""
@@ -215,6 +246,176 @@ class WindowsProgramTest(unittest.TestCase):
             self.assertTrue(ok, "two readings along row %d; the sheet holds %s" % (row, cells))
         finally:
             window.choose("Enter")
+
+
+    def test_6_a_reading_stays_with_its_workbook_while_another_is_in_front(self):
+        """Two workbooks: the operator brings the other one to the front between the second
+        and the third value of a four-value reading (Excel's cursor moves late here, as on
+        a loaded machine, so that the switch falls there). The reading waits, with no
+        message, and nothing reaches the other workbook; back in front, its own workbook
+        takes the reading whole."""
+        session, sheet, window = self.session, self.session.office, self.session.window
+        change_instrument(session, "X-Rite All")
+        sheet.command("new")
+        sheet.command("activate Book1")
+        cursor = sheet.cursor("Book1")
+        landed = len(puts(sheet))
+        sheet.play("late", True)
+        try:
+            texts = session.instrument.measure()
+            wait_for(lambda: len(puts(sheet)) - landed >= 2, 30, "the reading's second value")
+            looks = len(calls(sheet, "invoke Application.Workbooks"))
+            sheet.command("activate Book2")
+            wait_for(lambda: len(calls(sheet, "invoke Application.Workbooks")) > looks + 5, 30,
+                     "the program to find its workbook behind, again and again")
+            self.assertEqual(len(puts(sheet)) - landed, 2, "nothing while Book2 is in front")
+            self.assertEqual(puts(sheet, "Book2"), [])
+            self.assertEqual(sheet.cursor("Book2"), "A1", "no key for Book2")
+            self.assertEqual(window.message_boxes(), [])
+            sheet.command("activate Book1")
+            expected, after = cells_of_readings(cursor, [texts])
+            ok, cells = wait_for_workbook_cells(sheet, "Book1", expected, after)
+        finally:
+            sheet.play("late", False)
+        self.assertTrue(ok, "the reading whole in Book1; it holds %s" % cells)
+        self.assertEqual(len(puts(sheet)) - landed, 4, "each value once")
+        self.assertEqual(puts(sheet, "Book2"), [])
+
+    def test_7_its_workbook_closed_mid_reading_stops_it_and_the_next_lands_in_the_other(self):
+        """The reading's workbook is closed after two of its four values: one message, the
+        journal says which values landed, and the next reading lands whole in the workbook
+        that is then in front."""
+        session, sheet, window = self.session, self.session.office, self.session.window
+        change_instrument(session, "X-Rite All")
+        if not sheet.workbooks().get("Book2", (False,))[0]:
+            sheet.command("new")
+        sheet.command("activate Book1")
+        journalled = len(session.journal())
+        landed = len(puts(sheet))
+        sheet.play("late", True)
+        try:
+            texts = session.instrument.measure()
+            wait_for(lambda: len(puts(sheet)) - landed >= 2, 30, "the reading's second value")
+            sheet.command("close Book1")
+            boxes = wait_for(window.message_boxes, 30, "the message")
+            outcomes = wait_for(lambda: [row[4] for row in session.journal()[journalled:]
+                                         if row[4] != "received"], 30,
+                                "the journal's row of the stopped reading")
+            self.assertEqual(window.message_boxes(), boxes, "one message")
+            for box in boxes:
+                window.dismiss(box)
+        finally:
+            sheet.play("late", False)
+        self.assertEqual(outcomes, ["The reading's workbook was closed after 2 of 4 values "
+                                    "(%s, %s) had landed: the rest of the reading was not "
+                                    "delivered" % tuple(texts[:2])])
+        self.assertEqual(len(boxes), 1)
+        self.assertEqual(len(puts(sheet)) - landed, 2)
+        self.assertEqual(sheet.active(), "Book2")
+        cursor = sheet.cursor("Book2")
+        expected, after = cells_of_readings(cursor, [session.instrument.measure()])
+        ok, cells = wait_for_workbook_cells(sheet, "Book2", expected, after)
+        self.assertTrue(ok, "the next reading whole in Book2; it holds %s" % cells)
+        self.assertEqual(window.message_boxes(), [])
+
+    def test_8_a_cursor_that_moves_late_has_no_value_written_over(self):
+        """Excel's cursor moves 1.5 s after each key: two four-value readings land whole,
+        one row after the other, each value once in a cell of its own, with no message."""
+        session, sheet, window = self.session, self.session.office, self.session.window
+        change_instrument(session, "X-Rite All")
+        workbook = sheet.active()
+        cursor = sheet.cursor(workbook)
+        landed = len(puts(sheet))
+        sheet.play("late", True)
+        try:
+            readings = [session.instrument.measure() for _ in range(2)]
+            expected, after = cells_of_readings(cursor, readings)
+            ok, cells = wait_for_workbook_cells(sheet, workbook, expected, after, timeout=120)
+        finally:
+            sheet.play("late", False)
+        self.assertTrue(ok, "two readings from %s on; they hold %s" % (cursor, cells))
+        written = [" ".join(event.split(" ")[1:3]) for event in puts(sheet)[landed:]]
+        self.assertEqual(len(written), 8)
+        self.assertEqual(len(set(written)), 8, "a cell of its own for each value: %s" % written)
+        self.assertTrue(calls(sheet, "late key "), "the cursor moved late")
+        self.assertEqual(window.message_boxes(), [])
+
+    def test_9_the_journal_opened_in_excel_takes_no_reading(self):
+        """The day's journal opened in Excel, in front: the reading waits, with no message,
+        and lands in the next workbook brought to the front; the journal's workbook takes
+        nothing."""
+        session, sheet, window = self.session, self.session.office, self.session.window
+        change_instrument(session, "Macbeth RD-918")
+        folder = session.wine.local_app_data("Kelvara", "journal")
+        day = sorted(os.listdir(folder))[-1]
+        drive_c = os.path.join(session.wine.folder, "drive_c")
+        sheet.command("open C:\\" + os.path.relpath(os.path.join(folder, day), drive_c)
+                      .replace("/", "\\"))
+        self.assertEqual(sheet.active(), day)
+        looks = len(calls(sheet, "invoke Workbook.FullName"))
+        texts = session.instrument.measure()
+        wait_for(lambda: len(calls(sheet, "invoke Workbook.FullName")) > looks + 5, 30,
+                 "the program to look at the journal in front, again and again")
+        self.assertEqual(puts(sheet, day), [])
+        self.assertEqual(window.message_boxes(), [])
+        sheet.command("new")
+        workbook = sheet.active()
+        expected, after = cells_of_readings("A1", [texts])
+        ok, cells = wait_for_workbook_cells(sheet, workbook, expected, after)
+        self.assertTrue(ok, "the reading in %s; it holds %s" % (workbook, cells))
+        self.assertEqual(puts(sheet, day), [])
+        self.assertEqual(window.message_boxes(), [])
+
+
+def close_excel(sheet):
+    """The operator closes Excel: its program ends, every window with it."""
+    sheet.play("quit", True)
+    try:
+        wait_for(lambda: not xdotool("search", "--onlyvisible", "--name", "Test Spreadsheet$"),
+                 30, "Excel closed")
+    finally:
+        sheet.play("quit", False)
+
+
+def puts(sheet, workbook=None):
+    """The values written, as events ("put Book1 A1 NUMBER 1.45"), of one workbook or all."""
+    start = "put %s " % workbook if workbook else "put "
+    return [event for _, event in sheet.events() if event.startswith(start)]
+
+
+def calls(sheet, start):
+    """The calls the spreadsheet received, and other events, that begin with `start`."""
+    return [event for _, event in sheet.events()
+            if event.startswith(start) or event.startswith("call " + start)]
+
+
+def cells_of_readings(cursor, readings):
+    """The cells that readings fill one after the other from the cursor ("C5"), with Enter
+    as the line end, {"C5": text, ...}, and where the cursor is after them ("C7" after two)."""
+    column = ord(cursor[0]) - ord("A")
+    row = int(cursor[1:]) - 1
+    expected = {}
+    for index, texts in enumerate(readings):
+        expected.update({address(column + offset, row + index): text
+                         for offset, text in enumerate(texts)})
+    return expected, address(column, row + len(readings))
+
+
+def wait_for_workbook_cells(sheet, workbook, expected, cursor, timeout=60):
+    """As wait_for_cells, in one workbook of the test spreadsheet."""
+    columns = sorted({name.rstrip("0123456789") for name in expected})
+    rows = sorted({int(name.lstrip("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) for name in expected})
+    cell_range = "%s%d:%s%d" % (columns[0], rows[0], columns[-1], rows[-1])
+    deadline = time.monotonic() + timeout
+    while True:
+        cells = sheet.cells(cell_range, workbook)
+        cells["cursor"] = sheet.cursor(workbook)
+        if cells["cursor"] == cursor and all(same_cell(text, cells.get(name))
+                                             for name, text in expected.items()):
+            return True, cells
+        if time.monotonic() > deadline:
+            return False, cells
+        time.sleep(0.3)
 
 
 class CommandLineTest(unittest.TestCase):

@@ -1,10 +1,13 @@
 // The COM automation back end against a small automation server registered as
 // "Excel.Application", which records every call it receives.
 #include "capture/DispatchReading.h"
+#include "capture/InstrumentModels.h"
+#include "capture/ReadingCodes.h"
 #include "delivery/AutomationCalls.h"
 #include "delivery/ComApartment.h"
 #include "delivery/Delivery.h"
 #include "delivery/OleError.h"
+#include "delivery/WaitReason.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <objbase.h>
 #include <sstream>
@@ -46,6 +50,25 @@ void pumpMessages(int milliseconds = 0) {
         ::Sleep(milliseconds > 0 ? 10 : 0);
     } while (static_cast<int>(::GetTickCount() - end) < 0);
 }
+
+// Plays the operator with the spreadsheet's workbooks ("new", "activate Book1", ...): the
+// spreadsheet does it on its next timer tick, then removes the file.
+void play(const std::string& command) {
+    const std::string file = sheetFile() + ".command";
+    std::ofstream(file) << command << "\n";
+    for (int tick = 0; tick < 200 && ::GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+         ++tick)
+        pumpMessages(10);
+}
+
+// Puts the spreadsheet into a situation (".late", ".busy", ...) for as long as it lives.
+struct Situation {
+    explicit Situation(const std::string& ending) : flag(sheetFile() + ending) {
+        std::ofstream(flag).put('\n');
+    }
+    ~Situation() { std::remove(flag.c_str()); }
+    std::string flag;
+};
 
 // The lines of the spreadsheet's file that begin with `start`.
 Calls sheetLines(const std::string& start) {
@@ -89,6 +112,13 @@ Calls write(const std::string& object, const std::string& member, const std::str
 Calls writeNumber(const std::string& object, const std::string& member, const std::string& number) {
     return write(object, member, number, "type=5 number=");
 }
+// Item `index` of a collection.
+Calls item(const std::string& collection, int index) {
+    return {lookUp(collection, "Item"), "invoke " + collection +
+                                            ".Item locale=0800 flags=3 args=1 named=0 type=3 "
+                                            "number=" +
+                                            std::to_string(index)};
+}
 Calls operator+(Calls a, const Calls& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -120,8 +150,11 @@ protected:
     }
 };
 
-// Before each value and each key, Excel is asked whether it is ready; each key is posted
-// to its window, found anew.
+// The reading's workbook is pinned at its first value and looked at before every later
+// value and key; before each, Excel is asked whether it is ready. A value goes into the
+// active cell of the workbook's window, whose place is noted first; a key is posted to its
+// grid, found anew, and goes on once the workbook's cursor, read before and after it, has
+// moved.
 TEST_F(ComAutomationTest, ACmykReadingMakesExactlyTheCallsOfTheCallTable) {
     ASSERT_TRUE(sheetNamed);
     delivery->StartExcel();
@@ -129,23 +162,28 @@ TEST_F(ComAutomationTest, ACmykReadingMakesExactlyTheCallsOfTheCallTable) {
     DispatchReading("K 1.62 C1.45 M1.38 Y0.95", 0, 5, *delivery);
     deliver();
 
+    const Calls workbookInFront = read("Application", "ActiveWorkbook");
     const Calls ready = read("Application", "Hwnd") + read("Application", "Ready");
-    const Calls key = ready + read("Application", "Hwnd");
+    const Calls window = read("Workbook", "Windows") + item("Windows", 1);
+    const Calls cursor = window + read("Window", "ActiveCell") + read("Range", "Address");
+    const Calls key = workbookInFront + ready + cursor + window + read("Window", "Hwnd") + cursor;
     Calls expected = Calls{"create Application"} + write("Application", "Visible", "True") +
                      read("Application", "ActiveWorkbook") + read("Workbook", "ActiveSheet");
     for (const char* value : {"1.45", "1.38", "0.95", "1.62"})
-        expected = expected + ready + write("Application", "Visible", "True") +
-                   read("Application", "ActiveCell") + writeNumber("Range", "Value", value) + key;
+        expected = expected + workbookInFront + ready + cursor +
+                   write("Application", "Visible", "True") + window + read("Window", "ActiveCell") +
+                   writeNumber("Range", "Value", value) + key;
     expected = expected + key + key + key; // the line end's three Lefts
     EXPECT_EQ(takeServerCalls(), expected);
     EXPECT_EQ(status, "Launched Excel.");
     EXPECT_FALSE(excelEnabled);
 
-    // Right, Right, Right, Enter and three Lefts, posted to the spreadsheet's window.
+    // Right, Right, Right, Enter and three Lefts, posted to the workbook's grid.
     pumpMessages();
-    const Calls cursor = sheetLines("cursor ");
-    ASSERT_EQ(cursor.size(), 1u);
-    EXPECT_EQ(cursor[0], "cursor A2");
+    EXPECT_EQ(sheetLines("cursor "), Calls{"cursor Book1 A2"});
+    EXPECT_EQ(sheetLines("cell "),
+              (Calls{"cell Book1 A1 NUMBER 1.45", "cell Book1 B1 NUMBER 1.38",
+                     "cell Book1 C1 NUMBER 0.95", "cell Book1 D1 NUMBER 1.62"}));
 }
 
 // Excel busy, a cell being edited, a dialog open: the reading waits, says why, reports
@@ -157,7 +195,7 @@ TEST_F(ComAutomationTest, AnExcelThatIsNotReadyHoldsTheReadingWithoutAFailure) {
         const char* ending;
         const char* reason;
     } cases[] = {{".busy", "the spreadsheet is busy"},
-                 {".editing", "the spreadsheet is not ready for input"},
+                 {".editing", "a cell is being edited in the spreadsheet"},
                  {".dialog", "a dialog is open in the spreadsheet"}};
     std::size_t landed = 0;
     for (const auto& c : cases) {
@@ -292,6 +330,140 @@ TEST_F(ComAutomationTest, AValueBeforeExcelReachesNothing) {
     delivery->PutCellValue("1.45");
     EXPECT_THROW(deliver(), EOleError);
     EXPECT_TRUE(takeServerCalls().empty());
+}
+
+// The events of the spreadsheet that begin with `start` ("put ", "key "), without their times.
+Calls events(const std::string& start) {
+    Calls found;
+    for (const std::string& line : sheetLines("event ")) {
+        const std::string event = line.substr(line.find(' ', 6) + 1);
+        if (event.compare(0, start.size(), start) == 0)
+            found.push_back(event);
+    }
+    return found;
+}
+
+const char kCmykReading[] = "K 1.62 C1.45 M1.38 Y0.95";
+const Calls kCmykLanded = {"put Book1 A1 NUMBER 1.45", "put Book1 B1 NUMBER 1.38",
+                           "put Book1 C1 NUMBER 0.95", "put Book1 D1 NUMBER 1.62"};
+
+// Excel with two workbooks, each in a window of its own, Book1 in front; the operator
+// works with them as in Excel.
+class ExcelWorkbooksTest : public ComAutomationTest {
+protected:
+    void SetUp() override {
+        ComAutomationTest::SetUp();
+        ASSERT_TRUE(sheetNamed);
+        delivery->StartExcel();
+        play("new");
+        play("activate Book1");
+    }
+
+    // Carries out queued steps (each call of Advance, one step, by this clock) until `done`
+    // holds; false when the reading ended first.
+    bool deliverUntil(const std::function<bool()>& done) {
+        while (!done())
+            if (!delivery->Advance())
+                return false;
+        return true;
+    }
+    static bool twoValuesIn() { return events("put ").size() == 2; }
+};
+
+// The operator brings the other workbook to the front between the second and third value:
+// the reading waits, no key and no value go anywhere, and once its workbook is back it lands
+// there whole.
+TEST_F(ExcelWorkbooksTest, AReadingWaitsWhileAnotherWorkbookIsInFrontAndLandsWholeInItsOwn) {
+    DispatchReading(kCmykReading, 0, 5, *delivery);
+    ASSERT_TRUE(deliverUntil(twoValuesIn));
+    play("activate Book2");
+    for (int round = 0; round < 5; ++round)
+        EXPECT_TRUE(delivery->Advance());
+    EXPECT_EQ(delivery->WaitingFor(), WaitReason::kWorkbookBehind);
+    EXPECT_EQ(delivery->FailingWith(), "");
+    EXPECT_EQ(events("put ").size(), 2u);
+
+    play("activate Book1");
+    deliver();
+    EXPECT_EQ(events("put "), kCmykLanded);
+    EXPECT_EQ(sheetLines("cursor "), (Calls{"cursor Book1 A2", "cursor Book2 A1"}));
+}
+
+// The reading's workbook closed after two values: the reading stops there and says so, Excel
+// is not taken for gone, and the next reading lands in the workbook in front.
+TEST_F(ExcelWorkbooksTest, AWorkbookClosedMidReadingStopsItAndTheNextLandsInTheOther) {
+    DispatchReading(kCmykReading, 0, 5, *delivery);
+    ASSERT_TRUE(deliverUntil(twoValuesIn));
+    play("close Book1");
+    try {
+        deliver();
+        FAIL() << "the reading went on";
+    } catch (const EReadingStopped& stopped) {
+        EXPECT_EQ(stopped.Message(), "The reading's workbook was closed after 2 of 4 values "
+                                     "(1.45, 1.38) had landed: the rest of the reading was not "
+                                     "delivered");
+    }
+    EXPECT_FALSE(excelEnabled);
+    EXPECT_FALSE(delivery->Delivering());
+
+    DispatchReading(kCmykReading, 0, 5, *delivery);
+    deliver();
+    EXPECT_EQ(events("put "), (Calls{"put Book1 A1 NUMBER 1.45", "put Book1 B1 NUMBER 1.38",
+                                     "put Book2 A1 NUMBER 1.45", "put Book2 B1 NUMBER 1.38",
+                                     "put Book2 C1 NUMBER 0.95", "put Book2 D1 NUMBER 1.62"}));
+}
+
+// The journal's file opened in Excel takes no reading: it waits, saying why, and lands in
+// the next workbook brought to the front.
+TEST_F(ExcelWorkbooksTest, TheJournalOpenedAsAWorkbookTakesNoReading) {
+    const std::string folder = "C:\\users\\op\\AppData\\Local\\Kelvara\\journal\\";
+    delivery->RefuseFiles(
+        [folder](const std::string& file) { return file.compare(0, folder.size(), folder) == 0; });
+    play("open " + folder + "2026-12-16.csv");
+    DispatchReading("   1.234", kMacbethRd918, kColorDirect, *delivery);
+    for (int round = 0; round < 3; ++round)
+        EXPECT_TRUE(delivery->Advance());
+    EXPECT_EQ(delivery->WaitingFor(), WaitReason::kJournalWorkbookInFront);
+    EXPECT_EQ(events("put "), Calls{});
+
+    play("activate Book2");
+    deliver();
+    EXPECT_EQ(events("put "), Calls{"put Book2 A1 NUMBER 1.234"});
+}
+
+// The spreadsheet's cursor moves 1.5 s after each key, on the clock: the next value waits
+// for it, and no value goes over the one before.
+TEST_F(ComAutomationTest, ACursorThatMovesLateHoldsTheNextValue) {
+    ASSERT_TRUE(sheetNamed);
+    delivery = std::make_unique<Delivery>(
+        makeAutomationServer(), makeWindowSystem(),
+        ExcelCommandView{[this](const std::string& text) { status = text; },
+                         [this](bool enabled) { excelEnabled = enabled; }},
+        [] { return 0; });
+    delivery->StartExcel();
+    const Situation late(".late");
+    for (const char* line : {"   1.234", "   2.500"})
+        DispatchReading(line, kMacbethRd918, kColorDirect, *delivery);
+    while (const auto wait = delivery->Advance())
+        ::Sleep(static_cast<DWORD>(wait->count()));
+    EXPECT_EQ(delivery->FailingWith(), "");
+    EXPECT_EQ(events("late key "), (Calls{"late key Book1 Return", "late key Book1 Return"}));
+    Calls moves;
+    for (const std::string& event : events(""))
+        if (event.compare(0, 4, "put ") == 0 || event.compare(0, 4, "key ") == 0)
+            moves.push_back(event);
+    EXPECT_EQ(moves, (Calls{"put Book1 A1 NUMBER 1.234", "key Book1 Return",
+                            "put Book1 A2 NUMBER 2.5", "key Book1 Return"}));
+}
+
+// While no reading is on its way, Excel is asked whether it is still there with one call
+// that asks its object model nothing.
+TEST_F(ComAutomationTest, AnIdleExcelIsAskedWithOneCallOfNoWork) {
+    delivery->StartExcel();
+    takeServerCalls();
+    delivery->CheckSpreadsheet();
+    EXPECT_EQ(takeServerCalls(), Calls{"typeinfo count Application"});
+    EXPECT_FALSE(excelEnabled);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// The test server's objects: Application, Workbook, Worksheet and Range with just the
-// members the program uses, and the class factory that makes an Application. Every name
-// lookup and every call is recorded as one line of text.
+// The test server's objects: Application, Workbooks, Workbook, Windows, Window, Worksheet and
+// Range with just the members the program uses, and the class factory that makes an
+// Application. Every name lookup and every call is recorded as one line of text.
 #include "TestExcelObjects.h"
 
 #include "TestSpreadsheet.h"
@@ -47,28 +47,63 @@ std::string hex(unsigned long value) {
 
 struct Member {
     const char* name;
-    const char* answers; // the kind of object a read answers with; null for a text property
+    bool answeredWhileEditing; // Excel answers it while a cell is being edited
 };
 
 // Each object kind with its members; a member's DISPID is its position + 1.
 const std::map<std::string, std::vector<Member>>& objectKinds() {
     static const std::map<std::string, std::vector<Member>> kinds = {
         {"Application",
-         {{"Visible", nullptr},
-          {"ActiveWorkbook", "Workbook"},
-          {"ActiveCell", "Range"},
-          {"Ready", nullptr},
-          {"Hwnd", nullptr}}},
-        {"Workbook", {{"ActiveSheet", "Worksheet"}}},
+         {{"Visible", false},
+          {"ActiveWorkbook", false},
+          {"ActiveCell", false},
+          {"Ready", true},
+          {"Hwnd", true},
+          {"Workbooks", false}}},
+        {"Workbooks", {{"Count", false}, {"Item", false}}},
+        {"Workbook", {{"ActiveSheet", false}, {"FullName", false}, {"Windows", false}}},
+        {"Windows", {{"Count", false}, {"Item", false}}},
+        {"Window", {{"Hwnd", false}, {"Caption", false}, {"ActiveCell", false}}},
         {"Worksheet", {}},
-        {"Range", {{"Value", nullptr}}},
+        {"Range", {{"Value", false}, {"Address", false}}},
     };
     return kinds;
 }
 
+std::string numberText(double number) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text.precision(15);
+    text << number;
+    return text.str();
+}
+
+void answerNumber(VARIANT* result, long number) {
+    result->vt = VT_I4;
+    result->lVal = number;
+}
+
+void answerText(VARIANT* result, const std::string& text) {
+    const int length =
+        ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    result->vt = VT_BSTR;
+    result->bstrVal = ::SysAllocStringLen(nullptr, static_cast<UINT>(length));
+    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result->bstrVal,
+                          length);
+}
+
+void answerObject(VARIANT* result, IDispatch* object) {
+    result->vt = VT_DISPATCH;
+    result->pdispVal = object;
+}
+
+// An object of the spreadsheet: the application, or one that belongs to a workbook (its
+// number; a range also has its cell). Calls to an object of a closed workbook fail as COM
+// fails them once Excel has disconnected it.
 class TestObject final : public IDispatch {
 public:
-    explicit TestObject(std::string kind) : kind_(std::move(kind)) {}
+    explicit TestObject(std::string kind, int workbook = 0, test_spreadsheet::CellPlace cell = {})
+        : kind_(std::move(kind)), workbook_(workbook), cell_(cell) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (iid == IID_IUnknown || iid == IID_IDispatch) {
@@ -86,7 +121,9 @@ public:
             delete this;
         return left;
     }
+    // The cheapest call a client can make: it asks nothing of the spreadsheet.
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        record("typeinfo count " + kind_);
         *count = 0;
         return S_OK;
     }
@@ -113,10 +150,14 @@ public:
         const auto& members = objectKinds().at(kind_);
         if (id < 1 || static_cast<std::size_t>(id) > members.size())
             return DISP_E_MEMBERNOTFOUND;
-        test_spreadsheet::takePostedKeys();
+        test_spreadsheet::catchUp();
+        const Member& member = members[static_cast<std::size_t>(id - 1)];
+        if (workbook_ && !test_spreadsheet::isOpen(workbook_)) {
+            record("disconnected " + kind_ + "." + member.name);
+            return RPC_E_DISCONNECTED;
+        }
         if (test_spreadsheet::busy())
             return RPC_E_CALL_REJECTED;
-        const Member& member = members[static_cast<std::size_t>(id - 1)];
         std::string line = "invoke " + kind_ + "." + member.name + " locale=" + hex(locale) +
                            " flags=" + std::to_string(flags) +
                            " args=" + std::to_string(params->cArgs) +
@@ -131,29 +172,14 @@ public:
                 text = narrow(argument.bstrVal, ::SysStringLen(argument.bstrVal));
                 line += " text=" + text;
             } else if (argument.vt == VT_R8) {
-                std::ostringstream number;
-                number.imbue(std::locale::classic());
-                number.precision(15);
-                number << argument.dblVal;
-                line += " number=" + number.str();
+                line += " number=" + numberText(argument.dblVal);
+            } else if (argument.vt == VT_I4) {
+                line += " number=" + std::to_string(argument.lVal);
             }
         }
         record(line);
-        // Excel answers these two while a cell is being edited, and every other call with
-        // VBA_E_IGNORE.
-        const std::string name = member.name;
-        if (kind_ == "Application" && (name == "Ready" || name == "Hwnd") && result) {
-            if (name == "Ready") {
-                result->vt = VT_BOOL;
-                result->boolVal = test_spreadsheet::editing() ? VARIANT_FALSE : VARIANT_TRUE;
-            } else {
-                result->vt = VT_I4;
-                result->lVal =
-                    static_cast<LONG>(reinterpret_cast<std::intptr_t>(test_spreadsheet::window()));
-            }
-            return S_OK;
-        }
-        if (test_spreadsheet::editing()) {
+        if (test_spreadsheet::editing() &&
+            !(kind_ == "Application" && member.answeredWhileEditing)) {
             record("refused while editing");
             return static_cast<HRESULT>(0x800AC472);
         }
@@ -163,22 +189,105 @@ public:
             exception->bstrDescription = ::SysAllocString(L"The server's own description");
             return DISP_E_EXCEPTION;
         }
-        if ((flags & DISPATCH_PROPERTYPUT) && kind_ == "Range" && test_spreadsheet::open()) {
-            const VARIANT& value = params->rgvarg[0];
-            if (value.vt == VT_R8)
-                test_spreadsheet::putNumber(value.dblVal);
-            else
-                test_spreadsheet::putText(text);
+        const std::string name = member.name;
+        if (flags & DISPATCH_PROPERTYPUT) {
+            if (kind_ == "Range" && name == "Value") {
+                const VARIANT& value = params->rgvarg[0];
+                if (value.vt == VT_R8)
+                    test_spreadsheet::putNumber(workbook_, cell_, value.dblVal);
+                else
+                    test_spreadsheet::putText(workbook_, cell_, text);
+            }
+            return S_OK;
         }
-        if ((flags & DISPATCH_PROPERTYGET) && member.answers && result) {
-            result->vt = VT_DISPATCH;
-            result->pdispVal = new TestObject(member.answers);
+        if (!result)
+            return S_OK;
+        if (name == "Item")
+            return item(params, result);
+        return answer(name, result);
+    }
+
+private:
+    // A property read.
+    HRESULT answer(const std::string& name, VARIANT* result) {
+        using namespace test_spreadsheet;
+        const int active = activeWorkbook();
+        if (kind_ == "Application") {
+            if (name == "Ready") {
+                result->vt = VT_BOOL;
+                result->boolVal = editing() ? VARIANT_FALSE : VARIANT_TRUE;
+            } else if (name == "Hwnd") {
+                answerNumber(result, windowNumber(windowOf(active)));
+            } else if (name == "ActiveWorkbook") {
+                answerObject(result, active ? workbookObject(active) : nullptr);
+            } else if (name == "ActiveCell") {
+                answerObject(result,
+                             active ? new TestObject("Range", active, cursorOf(active)) : nullptr);
+            } else if (name == "Workbooks") {
+                answerObject(result, new TestObject("Workbooks"));
+            }
+        } else if (kind_ == "Workbooks" && name == "Count") {
+            answerNumber(result, static_cast<long>(openWorkbooks().size()));
+        } else if (kind_ == "Workbook") {
+            if (name == "ActiveSheet")
+                answerObject(result, new TestObject("Worksheet", workbook_));
+            else if (name == "FullName")
+                answerText(result, fullNameOf(workbook_));
+            else if (name == "Windows")
+                answerObject(result, new TestObject("Windows", workbook_));
+        } else if (kind_ == "Windows" && name == "Count") {
+            answerNumber(result, 1);
+        } else if (kind_ == "Window") {
+            if (name == "Hwnd")
+                answerNumber(result, windowNumber(windowOf(workbook_)));
+            else if (name == "Caption")
+                answerText(result, nameOf(workbook_));
+            else if (name == "ActiveCell")
+                answerObject(result, new TestObject("Range", workbook_, cursorOf(workbook_)));
+        } else if (kind_ == "Range" && name == "Address") {
+            answerText(result, addressOf(cell_.row, cell_.column));
         }
         return S_OK;
     }
 
-private:
+    // Item(index) of a collection, counted from 1.
+    HRESULT item(DISPPARAMS* params, VARIANT* result) {
+        VARIANT index;
+        ::VariantInit(&index);
+        if (params->cArgs != 1 || FAILED(::VariantChangeType(&index, &params->rgvarg[0], 0, VT_I4)))
+            return DISP_E_TYPEMISMATCH;
+        if (kind_ == "Windows") {
+            if (index.lVal != 1)
+                return DISP_E_BADINDEX;
+            answerObject(result, new TestObject("Window", workbook_));
+            return S_OK;
+        }
+        const std::vector<int> open = test_spreadsheet::openWorkbooks();
+        if (index.lVal < 1 || index.lVal > static_cast<long>(open.size()))
+            return DISP_E_BADINDEX;
+        answerObject(result, workbookObject(open[static_cast<std::size_t>(index.lVal - 1)]));
+        return S_OK;
+    }
+
+    // Window handles go out as 32-bit numbers, as Excel's "Hwnd" is a Long.
+    static long windowNumber(HWND window) {
+        return static_cast<long>(reinterpret_cast<std::intptr_t>(window));
+    }
+
+    // One object for each workbook, however often it is asked for, as Excel has: a client
+    // tells workbooks apart by it.
+    static IDispatch* workbookObject(int workbook) {
+        static std::map<int, TestObject*> made;
+        TestObject*& object = made[workbook];
+        if (!object)
+            object = new TestObject("Workbook", workbook); // the map's reference
+        object->AddRef();
+        return object;
+    }
+
     std::string kind_;
+    int workbook_;
+    test_spreadsheet::CellPlace cell_;
     ULONG references_ = 1;
 };
 

@@ -15,8 +15,9 @@ from .wine import WinePrefix
 
 class TestSheet:
     """What the test spreadsheet shows, read from the file it writes after every change:
-    the cells, the cursor, and its events ("put A1 NUMBER 1.45", "key Return",
-    "rejected", "call ...") with their times in ms."""
+    its workbooks, each with its cells and cursor, which one is active, and its events
+    ("put Book1 A1 NUMBER 1.45", "key Book1 Return", "workbook Book2 opened", "rejected",
+    "call ...") with their times in ms. It opens with one workbook, Book1."""
 
     def __init__(self, path):
         self.path = path
@@ -31,14 +32,14 @@ class TestSheet:
     def shown(self):
         return bool(self._lines())
 
-    def cells(self, cell_range):
-        """{"A1": value} for the cells of the range ("A1:D1"): a float for a number, the
-        text for text, None for an empty cell."""
+    def cells(self, cell_range, workbook="Book1"):
+        """{"A1": value} for the cells of the workbook's range ("A1:D1"): a float for a
+        number, the text for text, None for an empty cell."""
         first, last = cell_range.split(":")
         held = {}
         for line in self._lines():
-            if line.startswith("cell "):
-                name, kind, *rest = line[5:].split(" ", 2)
+            if line.startswith("cell %s " % workbook):
+                name, kind, *rest = line[6 + len(workbook):].split(" ", 2)
                 text = rest[0] if rest else ""
                 held[name] = float(text) if kind == "NUMBER" else text
         result = {}
@@ -48,14 +49,30 @@ class TestSheet:
                 result[name] = held.get(name)
         return result
 
-    def cursor(self):
+    def cursor(self, workbook="Book1"):
         for line in self._lines():
-            if line.startswith("cursor "):
+            if line.startswith("cursor %s " % workbook):
+                return line.split(" ")[2]
+        return ""
+
+    def active(self):
+        """The name of the workbook in front; "" while none is open."""
+        for line in self._lines():
+            if line.startswith("active "):
                 return line[7:]
         return ""
 
+    def workbooks(self):
+        """{name: (True while open, full name)} of every workbook opened."""
+        found = {}
+        for line in self._lines():
+            if line.startswith("workbook "):
+                name, state, full_name = (line[9:].split(" ", 2) + [""])[:3]
+                found[name] = (state == "open", full_name)
+        return found
+
     def events(self):
-        """[(ms, "put A1 NUMBER 1.45"), ...] in order."""
+        """[(ms, "put Book1 A1 NUMBER 1.45"), ...] in order."""
         found = []
         for line in self._lines():
             if line.startswith("event "):
@@ -66,13 +83,23 @@ class TestSheet:
     def play(self, situation, on):
         """Puts the spreadsheet into an operator's situation, or takes it out again:
         "busy" rejects every call, "editing" is a cell being typed into (Ready False, calls
-        refused), "dialog" a modal dialog that disables its window, "quit" closes it (its
-        server program ends) as the operator closes Excel."""
+        refused), "dialog" a modal dialog that disables its windows, "late" a spreadsheet
+        whose cursor moves 1.5 s after each key, "quit" closes it (its server program ends)
+        as the operator closes Excel."""
         flag = self.path + "." + situation
         if on:
             open(flag, "w").close()
         elif os.path.exists(flag):
             os.remove(flag)
+
+    def command(self, text):
+        """Does with the workbooks what the operator does in Excel, and waits until it is
+        done: "new", "open C:\\folder\\file.csv", "activate Book2", "close Book1"."""
+        command = self.path + ".command"
+        with open(command + ".new", "w") as file:
+            file.write(text + "\n")
+        os.replace(command + ".new", command)
+        wait_for(lambda: not os.path.exists(command), 20, "the spreadsheet to " + text)
 
 
 class WindowsSession:
@@ -127,7 +154,7 @@ class WindowsSession:
         return self.instrument
 
     def spreadsheet_to_front(self):
-        bring_to_front("^Test Spreadsheet$")
+        bring_to_front("^%s - Test Spreadsheet$" % (self.office.active() or "Book1"))
 
     def start_windows_program(self, *args):
         """Another Windows program of the prefix, as the operator starts it."""

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,10 @@ struct CallLog {
     std::map<std::string, std::uint32_t> failures;
     std::set<std::string> noObject;
     std::map<std::string, int> made; // objects made so far, by kind
+    // The cheap calls that ask an application whether it has gone (counted apart, so that
+    // the log stays the calls of the readings), and their answer.
+    std::atomic<int> probes{0};
+    std::atomic<bool> gone{false};
 
     void record(const std::string& call) {
         std::unique_lock<std::mutex> lock(mutex);
@@ -163,26 +168,68 @@ struct RecordingInput : SpreadsheetInput {
     CellPosition cursorAt;
 };
 
-// A spreadsheet that takes keys through its main window, as Excel does. It answers
-// state() from `states`, front first; then Ready.
+// A spreadsheet that takes keys through its window, as Excel does. It answers state() from
+// `states`, front first; then Ready. Its cursor stands on `cursorAt`; a posted key moves it
+// one cell as the key moves it (Enter down, Tab and Right right, Left left), `lateBy` after
+// the post by the clock `now` (at once without one), or never while `stuck`. With
+// `releaseFails`, a key's release cannot be posted after its press.
 struct RecordingWindow : SpreadsheetWindow {
+    using TimePoint = std::chrono::steady_clock::time_point;
+
     explicit RecordingWindow(CallLog& log) : log(log) {}
 
     State state() override { return RecordingInput::next(states, State::Ready); }
-    void postKey(NavigationKey key) override { log.record(std::string("key ") + keyName(key)); }
+    CellPosition cursor() override {
+        while (!moving.empty() && (!now || now() >= moving.front().first)) {
+            cursorAt = movedBy(moving.front().second, cursorAt);
+            moving.pop_front();
+        }
+        return cursorAt;
+    }
+    Posted postKey(NavigationKey key) override {
+        log.record(std::string("key ") + keyName(key));
+        if (!stuck) {
+            moving.emplace_back(now ? now() + lateBy : TimePoint{}, key);
+        }
+        return releaseFails ? Posted::PressOnly : Posted::PressAndRelease;
+    }
+
+    static CellPosition movedBy(NavigationKey key, CellPosition cell) {
+        switch (key) {
+        case NavigationKey::Return:
+            ++cell.row;
+            break;
+        case NavigationKey::Tab:
+        case NavigationKey::Right:
+            ++cell.column;
+            break;
+        case NavigationKey::Left:
+            cell.column = cell.column > 0 ? cell.column - 1 : 0;
+            break;
+        }
+        return cell;
+    }
 
     CallLog& log;
     std::deque<State> states;
+    CellPosition cursorAt;
+    std::function<TimePoint()> now;
+    std::chrono::milliseconds lateBy{0};
+    bool stuck = false;
+    bool releaseFails = false;
+    std::deque<std::pair<TimePoint, NavigationKey>> moving; // posted, not yet shown
 };
 
-// A spreadsheet that tells its documents apart, as Calc does. The document in front has
-// the file `fileInFront`; pinned() answers from `states`, front first, then InFront.
-// Pins are counted, not logged, so that the log stays the calls that reach the cells.
+// A spreadsheet that tells its documents apart, as Calc and Excel do. The document in
+// front has the file `fileInFront`; pinned() answers from `states`, front first, then
+// InFront. Pins are counted, not logged, so that the log stays the calls that reach the
+// cells. It speaks of its documents in `wordsUsed` (Calc's by default).
 struct RecordingDocument : ReadingDocument {
     std::string fileInFront() override { return file; }
     void pin() override { ++pins; }
     State pinned() override { return next(states); }
     void unpin() override { ++unpins; }
+    const Words& words() const override { return *wordsUsed; }
 
     static State next(std::deque<State>& answers) {
         if (answers.empty()) {
@@ -197,6 +244,7 @@ struct RecordingDocument : ReadingDocument {
     std::deque<State> states;
     int pins = 0;
     int unpins = 0;
+    const Words* wordsUsed = &kDocumentWords;
 };
 
 class RecordingObject : public AutomationObject {
@@ -218,6 +266,12 @@ public:
     SpreadsheetInput* input() override { return input_; }
     SpreadsheetWindow* window() override { return window_; }
     ReadingDocument* document() override { return document_; }
+    bool applicationGone(bool mayCall) override {
+        if (mayCall) {
+            ++log_.probes;
+        }
+        return log_.gone;
+    }
     const std::string& name() const { return name_; }
 
 private:
