@@ -1,6 +1,7 @@
 #include "app/PlantPublishing.h"
 
 #include "app/ExceptionDisplay.h"
+#include "app/ProgramLock.h"
 #include "common/RecordTime.h"
 #include "plant/KeyFileAccess.h"
 #include "plant/PlantMessages.h"
@@ -94,22 +95,18 @@ QString PlantPublishing::defaultStation() const {
     return QSysInfo::machineHostName() + (profile_.isEmpty() ? QString() : u'-' + profile_);
 }
 
-// The lock is taken over where the Kelvara that held it has ended without letting go.
 bool PlantPublishing::lockStation() {
-    const QString folder = dataFolder_ + QStringLiteral("/plant");
     const QString path =
-        folder + QStringLiteral("/station-%1.lock").arg(QString::fromStdString(station_));
+        dataFolder_ +
+        QStringLiteral("/plant/station-%1.lock").arg(QString::fromStdString(station_));
     if (stationLock_ && stationLock_->fileName() == path)
         return true;
-    QDir().mkpath(folder);
     auto lock = std::make_unique<QLockFile>(path);
-    lock->setStaleLockTime(0); // stale only once its owner is gone, however old
-    if (!lock->tryLock(0)) {
-        if (lock->error() == QLockFile::LockFailedError)
-            return false;
-        // A folder that takes no lock holds no outbox either: the publisher says so.
+    if (!takeProgramLock(*lock))
+        return false;
+    // A folder that takes no lock holds no outbox either: the publisher says so.
+    if (!lock->isLocked())
         qCWarning(plantLog).noquote() << "the station's lock cannot be made:" << path;
-    }
     stationLock_ = std::move(lock);
     return true;
 }

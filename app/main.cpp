@@ -8,12 +8,11 @@
 #include "app/MainForm.h"
 #include "app/OperatorSettings.h"
 #include "app/PlantPublishing.h"
+#include "app/ProgramLock.h"
 #include "app/StationWithoutWindow.h"
 #include "delivery/ComApartment.h"
 #include "journal/ReadingJournal.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -64,19 +63,17 @@ int runWithoutWindow(const kelvara::StartOptions& options, QSettings& settings,
     }
     choice.colourIndex = saved.colour;
     choice.device = options.devices[0];
-    if (choice.device.isEmpty())
+    if (choice.device.isEmpty() && kelvara::environmentNamesPorts())
         choice.device = qEnvironmentVariable("KELVARA_COM1");
     if (choice.device.isEmpty())
         choice.device = saved.device;
     return kelvara::runStationWithoutWindow(choice, journal, plant);
 }
 
-// Takes the profile's lock, which is taken over where the Kelvara that held it ended
-// without letting go; false, once the operator has been told, while another holds it.
+// Takes the profile's lock; false, once the operator has been told, while another Kelvara
+// holds it.
 bool holdProfile(QLockFile& lock, const QString& profile, bool withWindow) {
-    QDir().mkpath(QFileInfo(lock.fileName()).path());
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(0) || lock.error() != QLockFile::LockFailedError)
+    if (kelvara::takeProgramLock(lock))
         return true;
     const QString running =
         profile.isEmpty()

@@ -446,7 +446,9 @@ std::optional<Wait> Delivery::postOffLastReadingsCell(SpreadsheetWindow& window)
         forgetUntakenKey();
         return std::nullopt;
     }
-    if (clock_() - *postedAt < kPostedKeyTimeout) {
+    // Not posted, though the cursor is back on the cell between two looks: the next turn
+    // posts it.
+    if (!postedAt || clock_() - *postedAt < kPostedKeyTimeout) {
         return kPostedKeyPoll;
     }
     return waitFor(WaitReason::kLastReadingsCell);
