@@ -204,7 +204,8 @@ public:
 
     AutomationHandle getProperty(const std::string& member) override {
         if (member == "ActiveCell" && workbook_.isPinned()) {
-            return workbook_.targetWindow().object()->getProperty("ActiveCell");
+            return workbook_.throughWindow(
+                [](AutomationObject& window) { return window.getProperty("ActiveCell"); });
         }
         return ComObject::getProperty(member);
     }

@@ -484,9 +484,11 @@ std::optional<Wait> Delivery::keepToReadingDocument(bool firstValue) {
 
 // Keys go to the spreadsheet that takes the values, never to whatever window is in front:
 // through its own input where it has one, else posted to its window after the pause.
+// The reading's document is looked at before a key goes, not again while it is on its way.
 std::optional<Wait> Delivery::key(KeyStep& step) {
     resolve(step);
-    if (step.key && progress_.landed > 0) {
+    const bool onItsWay = step.pressed.pressedAt || step.posted.postedAt;
+    if (step.key && progress_.landed > 0 && !onItsWay) {
         if (auto wait = keepToReadingDocument(false)) {
             return wait;
         }

@@ -37,6 +37,7 @@ std::string ExcelReadingWorkbook::fileInFront() {
 
 void ExcelReadingWorkbook::pin() {
     pinned_ = activeWorkbook();
+    window_ = AutomationHandle();
 }
 
 // The active workbook is compared first: while the reading's is in front, one call tells.
@@ -68,6 +69,9 @@ bool ExcelReadingWorkbook::isOpen(const AutomationObject& workbook) {
 }
 
 AutomationHandle ExcelReadingWorkbook::targetWindow() {
+    if (!window_.isEmpty()) {
+        return window_;
+    }
     const AutomationHandle workbook = pinned_.isEmpty() ? activeWorkbook() : pinned_;
     const AutomationHandle windows = workbook.object()->getProperty("Windows");
     const AutomationHandle window = windows.isEmpty() ? windows : windows.object()->getItem(1);
@@ -75,6 +79,9 @@ AutomationHandle ExcelReadingWorkbook::targetWindow() {
         throw EOleError(ResultCode::kNoObject,
                         "The reading's workbook shows no window in Excel: its values and keys "
                         "have nowhere to go");
+    }
+    if (!pinned_.isEmpty()) {
+        window_ = window;
     }
     return window;
 }

@@ -24,14 +24,29 @@ public:
     std::string fileInFront() override;
     void pin() override;
     State pinned() override;
-    void unpin() override { pinned_ = AutomationHandle(); }
+    void unpin() override {
+        pinned_ = AutomationHandle();
+        window_ = AutomationHandle();
+    }
     const Words& words() const override { return kWorkbookWords; }
 
     bool isPinned() const { return !pinned_.isEmpty(); }
     // The window of the workbook that the reading's values and keys go to: the pinned
-    // workbook's first window, or while none is pinned the active workbook's. Throws
-    // EOleError, also while Excel has no workbook open.
+    // workbook's first window, kept while it is pinned, or while none is pinned the active
+    // workbook's. Throws EOleError, also while Excel has no workbook open.
     AutomationHandle targetWindow();
+    // Calls `call` with targetWindow(). A kept window found closed (the workbook's other
+    // window stays open) is looked up anew at the next call.
+    template <class Call> auto throughWindow(Call&& call) {
+        const AutomationHandle window = targetWindow();
+        try {
+            return call(*window.object());
+        } catch (const EOleError& error) {
+            if (error.resultCode() == ResultCode::kObjectClosed)
+                window_ = AutomationHandle();
+            throw;
+        }
+    }
 
 private:
     AutomationHandle activeWorkbook();
@@ -39,6 +54,7 @@ private:
 
     AutomationObject& application_;
     AutomationHandle pinned_;
+    AutomationHandle window_; // the pinned workbook's, once asked for
 };
 
 // Excel answers "ActiveWorkbook" and "ActiveCell" with no object while no workbook is

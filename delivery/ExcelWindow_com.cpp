@@ -86,8 +86,26 @@ HWND workbookGrid(AutomationObject& application, AutomationObject& workbookWindo
 
 } // namespace
 
+HWND ExcelWindow::mainWindow() {
+    if (!main_ || !::IsWindow(main_)) {
+        main_ = mainWindowOf(application_);
+    }
+    return main_;
+}
+
+HWND ExcelWindow::grid() {
+    const AutomationHandle window = workbook_.targetWindow();
+    if (!grid_ || !::IsWindow(grid_) || window.object() != gridOf_.object()) {
+        grid_ = workbook_.throughWindow([this](AutomationObject& workbookWindow) {
+            return workbookGrid(application_, workbookWindow);
+        });
+        gridOf_ = window;
+    }
+    return grid_;
+}
+
 SpreadsheetWindow::State ExcelWindow::state() {
-    if (!::IsWindowEnabled(mainWindowOf(application_))) {
+    if (!::IsWindowEnabled(mainWindow())) {
         return State::DialogOpen;
     }
     const PropertyValue ready = application_.getValue("Ready");
@@ -95,7 +113,8 @@ SpreadsheetWindow::State ExcelWindow::state() {
 }
 
 CellPosition ExcelWindow::cursor() {
-    const AutomationHandle cell = workbook_.targetWindow().object()->getProperty("ActiveCell");
+    const AutomationHandle cell = workbook_.throughWindow(
+        [](AutomationObject& window) { return window.getProperty("ActiveCell"); });
     if (cell.isEmpty()) {
         throw EOleError(ResultCode::kNoObject,
                         "The reading's workbook shows no active cell in Excel (a chart sheet in "
@@ -114,7 +133,7 @@ CellPosition ExcelWindow::cursor() {
 // The press moves the cursor; once it is posted the key is on its way, whatever becomes of
 // the release.
 SpreadsheetWindow::Posted ExcelWindow::postKey(NavigationKey key) {
-    const HWND target = workbookGrid(application_, *workbook_.targetWindow().object());
+    const HWND target = grid();
     if (!::PostMessageA(target, WM_KEYDOWN, virtualKeyOf(key), kKeyDown)) {
         throw EOleError(ResultCode::kNoObject,
                         "The key could not be posted to Excel's window (error " +

@@ -144,6 +144,35 @@ TEST_F(ExcelReadingWorkbookTest, TheReadingsWorkbookIsFollowedByIdentityNotByNam
     EXPECT_EQ(workbook.targetWindow().object(), excel.workbook(second).window.object());
 }
 
+// The pinned workbook's window is found once for the reading. One found closed (the workbook
+// had two windows) is found anew, so the reading goes on in the other; a new pin finds it anew.
+TEST_F(ExcelReadingWorkbookTest, ThePinnedWorkbooksWindowIsKeptUntilItIsFoundClosed) {
+    const AutomationHandle book = excel.openWorkbook("run.xlsx", "C:\\Press\\run.xlsx");
+    workbook.pin();
+    const AutomationHandle kept = workbook.targetWindow();
+    EXPECT_EQ(kept.object(), excel.workbook(book).window.object());
+
+    const AutomationHandle other =
+        AutomationHandle(std::make_shared<FakeObject>(excel, "run.xlsx window 2"));
+    excel.workbook(book).window = other;
+    excel.calls.clear();
+    EXPECT_EQ(workbook.throughWindow([](AutomationObject& window) { return &window; }),
+              kept.object());
+    EXPECT_TRUE(excel.calls.empty()) << "the kept window is not looked up again";
+
+    EXPECT_THROW(workbook.throughWindow([](AutomationObject&) -> int {
+        throw EOleError(ResultCode::kObjectClosed, "closed");
+    }),
+                 EOleError);
+    EXPECT_EQ(workbook.targetWindow().object(), other.object());
+
+    const AutomationHandle third =
+        AutomationHandle(std::make_shared<FakeObject>(excel, "run.xlsx window 3"));
+    excel.workbook(book).window = third;
+    workbook.pin();
+    EXPECT_EQ(workbook.targetWindow().object(), third.object());
+}
+
 // The journal's folder is refused by the file; a workbook never saved, or one on the web, has
 // no local file to refuse.
 TEST_F(ExcelReadingWorkbookTest, TheFileInFrontIsTheActiveWorkbooksLocalFile) {

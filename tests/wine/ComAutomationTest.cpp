@@ -153,8 +153,8 @@ protected:
 // The reading's workbook is pinned at its first value and looked at before every later
 // value and key; before each, Excel is asked whether it is ready. A value goes into the
 // active cell of the workbook's window, whose place is noted first; a key is posted to its
-// grid, found anew, and goes on once the workbook's cursor, read before and after it, has
-// moved.
+// grid and goes on once the workbook's cursor, read before and after it, has moved. The
+// workbook's window and its grid are found once for the reading, Excel's main window once.
 TEST_F(ComAutomationTest, ACmykReadingMakesExactlyTheCallsOfTheCallTable) {
     ASSERT_TRUE(sheetNamed);
     delivery->StartExcel();
@@ -163,16 +163,21 @@ TEST_F(ComAutomationTest, ACmykReadingMakesExactlyTheCallsOfTheCallTable) {
     deliver();
 
     const Calls workbookInFront = read("Application", "ActiveWorkbook");
-    const Calls ready = read("Application", "Hwnd") + read("Application", "Ready");
-    const Calls window = read("Workbook", "Windows") + item("Windows", 1);
-    const Calls cursor = window + read("Window", "ActiveCell") + read("Range", "Address");
-    const Calls key = workbookInFront + ready + cursor + window + read("Window", "Hwnd") + cursor;
+    const Calls ready = read("Application", "Ready");
+    const Calls cursor = read("Window", "ActiveCell") + read("Range", "Address");
+    const Calls key = workbookInFront + ready + cursor + cursor;
+    const Calls value = workbookInFront + ready + cursor + write("Application", "Visible", "True") +
+                        read("Window", "ActiveCell");
     Calls expected = Calls{"create Application"} + write("Application", "Visible", "True") +
                      read("Application", "ActiveWorkbook") + read("Workbook", "ActiveSheet");
-    for (const char* value : {"1.45", "1.38", "0.95", "1.62"})
-        expected = expected + workbookInFront + ready + cursor +
-                   write("Application", "Visible", "True") + window + read("Window", "ActiveCell") +
-                   writeNumber("Range", "Value", value) + key;
+    // The first value pins the workbook; the first key finds its grid.
+    expected = expected + workbookInFront + read("Application", "Hwnd") + ready +
+               read("Workbook", "Windows") + item("Windows", 1) + cursor +
+               write("Application", "Visible", "True") + read("Window", "ActiveCell") +
+               writeNumber("Range", "Value", "1.45") + workbookInFront + ready + cursor +
+               read("Window", "Hwnd") + cursor;
+    for (const char* later : {"1.38", "0.95", "1.62"})
+        expected = expected + value + writeNumber("Range", "Value", later) + key;
     expected = expected + key + key + key; // the line end's three Lefts
     EXPECT_EQ(takeServerCalls(), expected);
     EXPECT_EQ(status, "Launched Excel.");

@@ -193,8 +193,9 @@ TEST_F(ExcelWindowTest, AWindowThatCannotBeFoundIsAFailureNotALostKey) {
         application.values["Hwnd"] = hwnd;
         application.values["Ready"] = {"True", -1};
         EXPECT_THROW(excel.postKey(NavigationKey::Return), EOleError) << hwnd.text;
-        if (hwnd.number != windowValue(gridless).number)
+        if (hwnd.number != windowValue(gridless).number) {
             EXPECT_THROW(excel.state(), EOleError) << hwnd.text;
+        }
     }
     workbook.unpin();
     application.objects["ActiveWorkbook"] = AutomationHandle(); // no workbook open
