@@ -23,8 +23,9 @@ import unittest
 from kelvara_session.broker import (Broker, Subscriber, make_authority, make_client_certificate,
                                     make_server_certificate)
 from kelvara_session.desktop import VirtualDesktop
-from kelvara_session.journal import reading_id
+from kelvara_session.journal import read_journal, reading_id
 from kelvara_session.processes import Processes, wait_for
+from kelvara_session.simulator import Simulator
 from kelvara_session.session import (address, change_instrument, measure_rows, opened,
                                      same_cell, wait_for_cells)
 from kelvara_session.window import KelvaraWindow, bring_to_front, xdotool
@@ -43,16 +44,12 @@ CASES = [
 ]
 
 # The calls that write one value, as the server receives them: Excel shown, the active
-# cell of the reading's workbook asked for through its window, and the value written, all
-# with the system's default locale.
+# cell of the reading's workbook asked for through its window (found once for the
+# reading), and the value written, all with the system's default locale.
 VALUE_CALLS = [
     "call names Application Visible count=1 iid=null locale=0800",
     "call invoke Application.Visible locale=0800 flags=4 args=1 named=1 namedId=-3 type=8 "
     "text=True",
-    "call names Workbook Windows count=1 iid=null locale=0800",
-    "call invoke Workbook.Windows locale=0800 flags=2 args=0 named=0",
-    "call names Windows Item count=1 iid=null locale=0800",
-    "call invoke Windows.Item locale=0800 flags=3 args=1 named=0 type=3 number=1",
     "call names Window ActiveCell count=1 iid=null locale=0800",
     "call invoke Window.ActiveCell locale=0800 flags=2 args=0 named=0",
     "call names Range Value count=1 iid=null locale=0800",
@@ -215,10 +212,11 @@ class WindowsProgramTest(unittest.TestCase):
         sheet.play("dialog", True)
         try:
             wait_for(lambda: len(calls(sheet, "dialog opened")) > opened, 10, "the dialog")
-            tries = len(calls(sheet, "invoke Application.Hwnd"))
+            # Each try of the reading's first value looks at the workbook in front first.
+            tries = len(calls(sheet, "invoke Application.ActiveWorkbook"))
             texts = session.instrument.measure()
-            wait_for(lambda: len(calls(sheet, "invoke Application.Hwnd")) > tries + 3, 30,
-                     "the reading to wait for the dialog")
+            wait_for(lambda: len(calls(sheet, "invoke Application.ActiveWorkbook")) > tries + 3,
+                     30, "the reading to wait for the dialog")
             close_excel(sheet)
         finally:
             sheet.play("dialog", False)
@@ -589,6 +587,57 @@ class PlantPublishingTest(unittest.TestCase):
                                          [])
                 finally:
                     session.close()
+
+
+class StationWithoutWindowTest(unittest.TestCase):
+    """kelvara.exe --no-window, as a service wrapper runs it: readings from the instrument on
+    COM1 reach the journal and the broker; asked to end as Windows asks a program without a
+    console ("taskkill" without /F closes its windows), it reads what the instrument has
+    sent, loses none, and ends with status 0."""
+
+    def setUp(self):
+        self.processes = Processes()
+        self.folder = tempfile.mkdtemp(prefix="kelvara-windows-station-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        self.addCleanup(self.processes.end_all)
+        VirtualDesktop(self.processes).start()
+        self.broker = Broker(self.processes, self.folder).start()
+        self.subscriber = Subscriber(self.broker)
+        self.addCleanup(self.subscriber.close)
+        self.wine = WinePrefix(ARGUMENTS["prefix"]).create()
+        self.addCleanup(self.wine.stop_server)
+        self.instrument = Simulator(self.processes, ARGUMENTS["simulator"], "Macbeth RD-918", 21)
+        self.addCleanup(self.instrument.close)
+        self.wine.map_ports({"COM1": self.instrument.port})
+
+    def test_taskkill_ends_the_station_once_the_line_is_quiet_losing_no_reading(self):
+        journal_folder = self.wine.local_app_data("Kelvara", "journal")
+        log_file = self.wine.local_app_data("Kelvara", "log", "kelvara.log")
+        log_from = log_size(log_file)
+
+        def received():
+            return [reading_id(row) for row in read_journal(journal_folder)
+                    if row[4] == "received"]
+
+        before = set(received())
+        station = self.processes.start(
+            ["wine", ARGUMENTS["program"], "--no-window", "--model", "Macbeth RD-918", "--com1",
+             "COM1", "--broker", self.broker.url, "--station", "press-nw"],
+            env=self.wine.environment)
+        wait_for(lambda: log_lines_since(log_file, log_from, "reading Macbeth RD-918 on COM1"),
+                 60, "the station to open COM1")
+        for _ in range(3):
+            self.instrument.measure()
+        topic = "kelvara/press-nw/readings"
+        wait_for(lambda: len(self.subscriber.on(topic)) >= 3, 30, "three readings at the broker")
+        for _ in range(20):
+            self.instrument.measure()
+        self.wine.run("taskkill", "/im", "kelvara.exe")
+        self.assertEqual(station.wait(60), 0)
+        taken = [reading for reading in received() if reading not in before]
+        self.assertEqual(len(taken), 23)
+        self.assertEqual(len(set(taken)), 23)
+        self.assertTrue(log_lines_since(log_file, log_from, "kelvara.station info: stopped"))
 
 
 def log_size(path):
