@@ -4,7 +4,8 @@ with the instrument simulator on COM1 and the test automation server standing in
 Excel: a small spreadsheet window that takes the values and the keys. The session runs
 in a German (comma-decimal) locale. Then a reading published to Debian's mosquitto on the
 host's loopback, which Wine reaches, as the plant's broker, also over TLS and to one that
-admits only stations with a certificate. Then the installer: a silent install, the
+admits only stations with a certificate, and a station without a window that taskkill
+ends. Then the installer: a silent install, the
 installed program's window, and a silent uninstall that leaves nothing behind. And the window's tests that need no window, built for Windows.
 
 Usage: test_windows.py KELVARA_EXE KELVARA_SIM TEST_SERVER_DLL SETUP_EXE WINE_PREFIX
