@@ -121,7 +121,7 @@ public:
     const ReceivedLog& Log() const { return session_->Capture().Log(); }
     // The automation handles ExcelApp, Workbook, Sheet and Cell, once the delivery has
     // done what it was given (for tests).
-    const ExcelAutomation& Automation() const { return session_->AutomationWhenIdle(); }
+    const SpreadsheetAutomation& Automation() const { return session_->AutomationWhenIdle(); }
     // The 0-based position of the selected model, -1 when none is selected.
     int ModelIndex() const;
     QString statusText() const;

@@ -4,11 +4,11 @@
 #include "common/Diagnostics.h"
 #include "common/Exception.h"
 #include "common/NumberText.h"
-#include "delivery/ExcelCursor.h"
 #include "delivery/Keystrokes.h"
 #include "delivery/ReadingDocument.h"
 #include "delivery/SpreadsheetWindow.h"
 #include "delivery/WaitReason.h"
+#include "delivery/excel/ExcelCursor.h"
 
 namespace kelvara {
 
@@ -297,7 +297,7 @@ namespace {
 
 // Runs a call on the spreadsheet's own input or window; a failure is noted by the
 // automation, as failures of its own calls are, before it goes on.
-template <class Call> auto spreadsheetCall(ExcelAutomation& automation, Call&& call) {
+template <class Call> auto spreadsheetCall(SpreadsheetAutomation& automation, Call&& call) {
     try {
         return call();
     } catch (const std::exception& error) {

@@ -4,8 +4,8 @@
 #include "common/Diagnostics.h"
 #include "common/Exception.h"
 #include "delivery/AutomationServer.h"
-#include "delivery/ExcelAutomation.h"
 #include "delivery/ReadingDocument.h"
+#include "delivery/SpreadsheetAutomation.h"
 #include "delivery/SpreadsheetInput.h"
 #include "delivery/SpreadsheetWindow.h"
 #include "delivery/WindowSystem.h"
@@ -109,13 +109,13 @@ public:
     Delivery(std::unique_ptr<AutomationServer> server, std::unique_ptr<WindowSystem> windows,
              ExcelCommandView view, std::function<int()> enterKeyChoice, Clock clock = {});
 
-    // The Excel button (see ExcelAutomation::StartExcel). A key that a reading given up
+    // The Excel button (see SpreadsheetAutomation::StartExcel). A key that a reading given up
     // left untaken is forgotten with the spreadsheet it was meant for.
     void StartExcel();
-    // The last step of Start (see ExcelAutomation::Start).
+    // The last step of Start (see SpreadsheetAutomation::Start).
     void Start() { automation_.Start(); }
     // Now and then: notices a spreadsheet that has gone away (see
-    // ExcelAutomation::CheckApplication) and collects ended processes. Never waits for the
+    // SpreadsheetAutomation::CheckApplication) and collects ended processes. Never waits for the
     // spreadsheet; while no reading is on its way, asks it with one cheap call every
     // kIdleProbeInterval where it cannot be watched otherwise.
     void CheckSpreadsheet();
@@ -154,7 +154,7 @@ public:
         refused_ = std::move(refused);
     }
 
-    const ExcelAutomation& automation() const { return automation_; }
+    const SpreadsheetAutomation& automation() const { return automation_; }
 
 private:
     using TimePoint = std::chrono::steady_clock::time_point;
@@ -230,7 +230,7 @@ private:
 
     std::unique_ptr<AutomationServer> server_;
     std::unique_ptr<WindowSystem> windows_;
-    ExcelAutomation automation_;
+    SpreadsheetAutomation automation_;
     std::function<int()> enterKeyChoice_;
     Clock clock_;
     std::deque<Step> steps_;

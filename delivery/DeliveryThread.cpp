@@ -98,7 +98,7 @@ void DeliveryThread::RefuseFiles(std::function<bool(const std::string&)> refused
     post([refused = std::move(refused)](Delivery& delivery) { delivery.RefuseFiles(refused); });
 }
 
-const ExcelAutomation& DeliveryThread::AutomationWhenIdle() {
+const SpreadsheetAutomation& DeliveryThread::AutomationWhenIdle() {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return delivery_ && jobs_.empty() && !busy_ && !stepsDue_; });
     return delivery_->automation();

@@ -101,7 +101,7 @@ public:
     // Waits until the delivery thread has run everything handed to it and carried out
     // every step it can, then gives its automation handles, which stay as they are until
     // something is handed over again. For tests.
-    const ExcelAutomation& AutomationWhenIdle();
+    const SpreadsheetAutomation& AutomationWhenIdle();
 
 private:
     using Job = std::function<void(Delivery&)>;

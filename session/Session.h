@@ -80,7 +80,7 @@ public:
     TComThread& Port() { return port_; }
     const ReadingCapture& Capture() const { return capture_; }
     // The automation handles once the delivery has done what it was given (for tests).
-    const ExcelAutomation& AutomationWhenIdle() { return delivery_->AutomationWhenIdle(); }
+    const SpreadsheetAutomation& AutomationWhenIdle() { return delivery_->AutomationWhenIdle(); }
 
     // The journal of readings and the plant's publisher, none by default. The output
     // before in the slot ends here, having kept every reading given.

@@ -7,13 +7,13 @@
 #include "capture/InstrumentModels.h"
 #include "capture/ReadingCapture.h"
 #include "capture/ReadingCodes.h"
-#include "delivery/AutomationServer_uno.h"
 #include "delivery/Delivery.h"
 #include "delivery/OleError.h"
 #include "delivery/ReadingDocument.h"
 #include "delivery/SpreadsheetInput.h"
 #include "delivery/WaitReason.h"
 #include "delivery/WindowSystem.h"
+#include "delivery/office/AutomationServer_uno.h"
 
 #include <gtest/gtest.h>
 

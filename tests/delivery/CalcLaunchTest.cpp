@@ -1,6 +1,6 @@
-#include "delivery/AutomationServer_uno.h"
-#include "delivery/OfficePipe.h"
 #include "delivery/OleError.h"
+#include "delivery/office/AutomationServer_uno.h"
+#include "delivery/office/OfficePipe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "delivery/ExcelCursor.h"
+#include "delivery/excel/ExcelCursor.h"
 #include "delivery/Keystrokes.h"
 
 #include <gtest/gtest.h>

@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(form_->Memo1->toPlainText(), QString::fromStdString(banner).remove(u'\r'));
         QCOMPARE(form_->Capture().LineIndex(), 1);
         QVERIFY(form_->Capture().LastLine().empty());
-        const ExcelAutomation& automation = form_->Automation();
+        const SpreadsheetAutomation& automation = form_->Automation();
         for (const AutomationHandle* handle : {&automation.ExcelApp(), &automation.Workbook(),
                                                &automation.Sheet(), &automation.Cell()})
             QVERIFY(handle->isEmpty());

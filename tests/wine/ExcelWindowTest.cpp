@@ -1,7 +1,7 @@
 // Keys for Excel: posted to the grid of the reading's workbook, whichever window is in front
 // and whichever workbook is active, read back from the windows' message queues; the
 // workbook's cursor; and when Excel is ready for keys.
-#include "delivery/ExcelWindow_com.h"
+#include "delivery/excel/ExcelWindow_com.h"
 
 #include "delivery/OleError.h"
 

@@ -2,10 +2,10 @@
 // IDispatch, each member looked up by name at every call.
 #include "delivery/AutomationServer.h"
 
-#include "delivery/ComHandles_com.h"
-#include "delivery/ExcelReadingWorkbook.h"
-#include "delivery/ExcelWindow_com.h"
 #include "delivery/OleError.h"
+#include "delivery/excel/ComHandles_com.h"
+#include "delivery/excel/ExcelReadingWorkbook.h"
+#include "delivery/excel/ExcelWindow_com.h"
 
 #include <memory>
 

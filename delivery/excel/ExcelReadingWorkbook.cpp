@@ -1,4 +1,4 @@
-#include "delivery/ExcelReadingWorkbook.h"
+#include "delivery/excel/ExcelReadingWorkbook.h"
 
 #include "delivery/OleError.h"
 

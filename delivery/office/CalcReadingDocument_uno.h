@@ -1,7 +1,7 @@
 #pragma once
 
-#include "delivery/OfficeConnection_uno.h"
 #include "delivery/ReadingDocument.h"
+#include "delivery/office/OfficeConnection_uno.h"
 
 #include <memory>
 

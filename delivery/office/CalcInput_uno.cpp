@@ -1,7 +1,7 @@
-#include "delivery/CalcInput_uno.h"
+#include "delivery/office/CalcInput_uno.h"
 
-#include "delivery/CalcDocument_uno.h"
-#include "delivery/UnoError_uno.h"
+#include "delivery/office/CalcDocument_uno.h"
+#include "delivery/office/UnoError_uno.h"
 
 #include <com/sun/star/awt/Key.hpp>
 #include <com/sun/star/awt/KeyEvent.hpp>

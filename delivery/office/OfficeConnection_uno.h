@@ -1,6 +1,6 @@
 #pragma once
 
-#include "delivery/ChildProcess.h"
+#include "delivery/office/ChildProcess.h"
 
 #include <com/sun/star/awt/XToolkitExperimental.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>

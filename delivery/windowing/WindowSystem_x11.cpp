@@ -1,6 +1,6 @@
 #include "delivery/WindowSystem.h"
 
-#include "delivery/WindowProperty_x11.h"
+#include "delivery/windowing/WindowProperty_x11.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

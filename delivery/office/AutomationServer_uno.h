@@ -1,7 +1,7 @@
 #pragma once
 
 #include "delivery/AutomationServer.h"
-#include "delivery/ChildProcess.h"
+#include "delivery/office/ChildProcess.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "delivery/CalcViewData.h"
+#include "delivery/office/CalcViewData.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "delivery/CalcDocument_uno.h"
+#include "delivery/office/CalcDocument_uno.h"
 
-#include "delivery/OfficeString_uno.h"
 #include "delivery/OleError.h"
-#include "delivery/UnoError_uno.h"
+#include "delivery/office/OfficeString_uno.h"
+#include "delivery/office/UnoError_uno.h"
 
 #include <com/sun/star/frame/XController.hpp>
 

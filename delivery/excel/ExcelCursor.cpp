@@ -1,4 +1,4 @@
-#include "delivery/ExcelCursor.h"
+#include "delivery/excel/ExcelCursor.h"
 
 #include <cctype>
 

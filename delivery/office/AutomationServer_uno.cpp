@@ -1,11 +1,11 @@
-#include "delivery/AutomationServer_uno.h"
+#include "delivery/office/AutomationServer_uno.h"
 
-#include "delivery/CalcObjects_uno.h"
-#include "delivery/OfficeConnection_uno.h"
-#include "delivery/OfficePipe.h"
-#include "delivery/OfficeString_uno.h"
 #include "delivery/OleError.h"
-#include "delivery/UnoError_uno.h"
+#include "delivery/office/CalcObjects_uno.h"
+#include "delivery/office/OfficeConnection_uno.h"
+#include "delivery/office/OfficePipe.h"
+#include "delivery/office/OfficeString_uno.h"
+#include "delivery/office/UnoError_uno.h"
 
 #include <osl/file.hxx>
 

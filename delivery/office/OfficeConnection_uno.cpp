@@ -1,8 +1,8 @@
-#include "delivery/OfficeConnection_uno.h"
+#include "delivery/office/OfficeConnection_uno.h"
 
-#include "delivery/OfficeString_uno.h"
 #include "delivery/OleError.h"
-#include "delivery/UnoError_uno.h"
+#include "delivery/office/OfficeString_uno.h"
+#include "delivery/office/UnoError_uno.h"
 
 #include <com/sun/star/awt/Toolkit.hpp>
 #include <com/sun/star/bridge/BridgeFactory.hpp>

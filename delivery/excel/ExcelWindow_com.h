@@ -1,8 +1,8 @@
 #pragma once
 
 #include "delivery/AutomationObject.h"
-#include "delivery/ExcelReadingWorkbook.h"
 #include "delivery/SpreadsheetWindow.h"
+#include "delivery/excel/ExcelReadingWorkbook.h"
 
 #include <windows.h>
 

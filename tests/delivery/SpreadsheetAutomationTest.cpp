@@ -1,4 +1,4 @@
-#include "delivery/ExcelAutomation.h"
+#include "delivery/SpreadsheetAutomation.h"
 #include "RecordingBackends.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +10,16 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-class ExcelAutomationTest : public ::testing::Test {
+class SpreadsheetAutomationTest : public ::testing::Test {
 protected:
     CallLog log;
     RecordingServer server{log};
     Calls statusTexts;
     std::vector<bool> excelEnabled;
-    ExcelAutomation automation{server,
-                               {[this](const std::string& text) { statusTexts.push_back(text); },
-                                [this](bool enabled) { excelEnabled.push_back(enabled); }}};
+    SpreadsheetAutomation automation{
+        server,
+        {[this](const std::string& text) { statusTexts.push_back(text); },
+         [this](bool enabled) { excelEnabled.push_back(enabled); }}};
 
     void launch() {
         automation.StartExcel();
@@ -28,7 +29,7 @@ protected:
     }
 };
 
-TEST_F(ExcelAutomationTest, StartExcelCreatesShowsAndDisablesTheButton) {
+TEST_F(SpreadsheetAutomationTest, StartExcelCreatesShowsAndDisablesTheButton) {
     automation.StartExcel();
 
     EXPECT_EQ(log.calls, (Calls{"create Excel.Application", "app#1 put Visible=True"}));
@@ -37,7 +38,7 @@ TEST_F(ExcelAutomationTest, StartExcelCreatesShowsAndDisablesTheButton) {
     EXPECT_EQ(nameOf(automation.ExcelApp()), "app#1");
 }
 
-TEST_F(ExcelAutomationTest, FailedStartExcelKeepsLaunchingTextAndButtonEnabled) {
+TEST_F(SpreadsheetAutomationTest, FailedStartExcelKeepsLaunchingTextAndButtonEnabled) {
     struct Case {
         std::string failing;
         std::string excelAppAfter;
@@ -52,9 +53,9 @@ TEST_F(ExcelAutomationTest, FailedStartExcelKeepsLaunchingTextAndButtonEnabled) 
         RecordingServer failingServer(failingLog);
         Calls texts;
         std::vector<bool> enabled;
-        ExcelAutomation failing(failingServer,
-                                {[&](const std::string& text) { texts.push_back(text); },
-                                 [&](bool e) { enabled.push_back(e); }});
+        SpreadsheetAutomation failing(failingServer,
+                                      {[&](const std::string& text) { texts.push_back(text); },
+                                       [&](bool e) { enabled.push_back(e); }});
 
         EXPECT_THROW(failing.StartExcel(), EOleError);
         EXPECT_EQ(texts, Calls{"Launching Excel..."});
@@ -69,7 +70,7 @@ TEST_F(ExcelAutomationTest, FailedStartExcelKeepsLaunchingTextAndButtonEnabled) 
     }
 }
 
-TEST_F(ExcelAutomationTest, WithoutExcelEveryCallFailsWithoutReachingTheSpreadsheet) {
+TEST_F(SpreadsheetAutomationTest, WithoutExcelEveryCallFailsWithoutReachingTheSpreadsheet) {
     try {
         automation.Start();
         FAIL() << "Start did not throw";
@@ -85,7 +86,7 @@ TEST_F(ExcelAutomationTest, WithoutExcelEveryCallFailsWithoutReachingTheSpreadsh
     EXPECT_TRUE(automation.Cell().isEmpty());
 }
 
-TEST_F(ExcelAutomationTest, StartTakesTheActiveWorkbookAndItsActiveSheet) {
+TEST_F(SpreadsheetAutomationTest, StartTakesTheActiveWorkbookAndItsActiveSheet) {
     launch();
     automation.Start();
     automation.Start();
@@ -96,7 +97,7 @@ TEST_F(ExcelAutomationTest, StartTakesTheActiveWorkbookAndItsActiveSheet) {
     EXPECT_EQ(nameOf(automation.Sheet()), "ActiveSheet#2");
 }
 
-TEST_F(ExcelAutomationTest, EveryValueShowsTheSpreadsheetAndAsksForTheActiveCellAnew) {
+TEST_F(SpreadsheetAutomationTest, EveryValueShowsTheSpreadsheetAndAsksForTheActiveCellAnew) {
     launch();
     automation.PutCellValue("1.23");
     automation.PutCellValue("");
@@ -107,7 +108,7 @@ TEST_F(ExcelAutomationTest, EveryValueShowsTheSpreadsheetAndAsksForTheActiveCell
     EXPECT_EQ(nameOf(automation.Cell()), "ActiveCell#2");
 }
 
-TEST_F(ExcelAutomationTest, FailedCallKeepsTheHandlesPreviousContentAndStopsThere) {
+TEST_F(SpreadsheetAutomationTest, FailedCallKeepsTheHandlesPreviousContentAndStopsThere) {
     struct Case {
         std::string failing;
         Calls callsAfterFailure;
@@ -124,7 +125,7 @@ TEST_F(ExcelAutomationTest, FailedCallKeepsTheHandlesPreviousContentAndStopsTher
         SCOPED_TRACE(c.failing);
         CallLog caseLog;
         RecordingServer caseServer(caseLog);
-        ExcelAutomation put(caseServer, {[](const std::string&) {}, [](bool) {}});
+        SpreadsheetAutomation put(caseServer, {[](const std::string&) {}, [](bool) {}});
         put.StartExcel();
         put.PutCellValue("1");
         caseLog.calls.clear();
@@ -136,7 +137,7 @@ TEST_F(ExcelAutomationTest, FailedCallKeepsTheHandlesPreviousContentAndStopsTher
     }
 }
 
-TEST_F(ExcelAutomationTest, FailedActiveSheetKeepsThePreviousSheet) {
+TEST_F(SpreadsheetAutomationTest, FailedActiveSheetKeepsThePreviousSheet) {
     launch();
     automation.Start();
     log.failures["ActiveWorkbook#2 get ActiveSheet"] = ResultCode::kException;
@@ -146,7 +147,7 @@ TEST_F(ExcelAutomationTest, FailedActiveSheetKeepsThePreviousSheet) {
     EXPECT_EQ(nameOf(automation.Sheet()), "ActiveSheet#1");
 }
 
-TEST_F(ExcelAutomationTest, OnlyALostSpreadsheetEnablesTheExcelButtonAgain) {
+TEST_F(SpreadsheetAutomationTest, OnlyALostSpreadsheetEnablesTheExcelButtonAgain) {
     launch();
     log.failures["app#1 put Visible=True"] = ResultCode::kException;
     EXPECT_THROW(automation.PutCellValue("1"), EOleError);
@@ -164,7 +165,7 @@ TEST_F(ExcelAutomationTest, OnlyALostSpreadsheetEnablesTheExcelButtonAgain) {
 
 // Excel started through automation has no workbook open: the operator is told so, not
 // to launch Excel, which is running already.
-TEST_F(ExcelAutomationTest, WithoutAWorkbookTheMessageSaysSo) {
+TEST_F(SpreadsheetAutomationTest, WithoutAWorkbookTheMessageSaysSo) {
     launch();
     log.noObject = {"app#1 get ActiveWorkbook", "app#1 get ActiveCell"};
     const std::pair<const char*, std::function<void()>> calls[] = {

@@ -1,4 +1,4 @@
-#include "delivery/WindowProperty_x11.h"
+#include "delivery/windowing/WindowProperty_x11.h"
 
 namespace kelvara {
 

@@ -1,7 +1,7 @@
-#include "delivery/CalcReadingDocument_uno.h"
+#include "delivery/office/CalcReadingDocument_uno.h"
 
-#include "delivery/OfficeString_uno.h"
-#include "delivery/UnoError_uno.h"
+#include "delivery/office/OfficeString_uno.h"
+#include "delivery/office/UnoError_uno.h"
 
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>

@@ -1,10 +1,10 @@
-#include "delivery/CalcObjects_uno.h"
+#include "delivery/office/CalcObjects_uno.h"
 
-#include "delivery/CalcDocument_uno.h"
-#include "delivery/CalcInput_uno.h"
-#include "delivery/OfficeString_uno.h"
 #include "delivery/OleError.h"
-#include "delivery/UnoError_uno.h"
+#include "delivery/office/CalcDocument_uno.h"
+#include "delivery/office/CalcInput_uno.h"
+#include "delivery/office/OfficeString_uno.h"
+#include "delivery/office/UnoError_uno.h"
 
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/frame/XController.hpp>

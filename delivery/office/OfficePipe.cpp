@@ -1,4 +1,4 @@
-#include "delivery/OfficePipe.h"
+#include "delivery/office/OfficePipe.h"
 
 #include <cctype>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "delivery/CalcViewData.h"
+#include "delivery/office/CalcViewData.h"
 
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>

@@ -23,12 +23,12 @@ struct ExcelCommandView {
 // When a call finds that the spreadsheet application has gone away
 // (isApplicationGone), the Excel button is enabled again so that the operator
 // can launch a new one.
-class ExcelAutomation {
+class SpreadsheetAutomation {
 public:
-    ExcelAutomation(AutomationServer& server, ExcelCommandView view);
-    ~ExcelAutomation();
-    ExcelAutomation(const ExcelAutomation&) = delete;
-    ExcelAutomation& operator=(const ExcelAutomation&) = delete;
+    SpreadsheetAutomation(AutomationServer& server, ExcelCommandView view);
+    ~SpreadsheetAutomation();
+    SpreadsheetAutomation(const SpreadsheetAutomation&) = delete;
+    SpreadsheetAutomation& operator=(const SpreadsheetAutomation&) = delete;
 
     // The Excel button: shows "Launching Excel...", creates "Excel.Application" into
     // ExcelApp, makes it visible, shows "Launched Excel." and disables the button. A

@@ -1,9 +1,9 @@
 // Keys for Excel on Windows: key messages posted to the grid window of the reading's
 // workbook, and its cursor read back through automation.
-#include "delivery/ExcelWindow_com.h"
+#include "delivery/excel/ExcelWindow_com.h"
 
-#include "delivery/ExcelCursor.h"
 #include "delivery/OleError.h"
+#include "delivery/excel/ExcelCursor.h"
 
 #include <windows.h>
 

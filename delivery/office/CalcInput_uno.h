@@ -1,9 +1,9 @@
 #pragma once
 
-#include "delivery/CalcReadingDocument_uno.h"
-#include "delivery/CalcViewData.h"
-#include "delivery/OfficeConnection_uno.h"
 #include "delivery/SpreadsheetInput.h"
+#include "delivery/office/CalcReadingDocument_uno.h"
+#include "delivery/office/CalcViewData.h"
+#include "delivery/office/OfficeConnection_uno.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "delivery/ChildProcess.h"
+#include "delivery/office/ChildProcess.h"
 
 #include <cerrno>
 #include <spawn.h>

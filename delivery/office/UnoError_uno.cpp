@@ -1,8 +1,8 @@
-#include "delivery/UnoError_uno.h"
+#include "delivery/office/UnoError_uno.h"
 
 #include "common/Diagnostics.h"
-#include "delivery/OfficeString_uno.h"
 #include "delivery/OleError.h"
+#include "delivery/office/OfficeString_uno.h"
 
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <cppuhelper/exc_hlp.hxx>

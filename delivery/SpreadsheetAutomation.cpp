@@ -1,17 +1,17 @@
-#include "delivery/ExcelAutomation.h"
+#include "delivery/SpreadsheetAutomation.h"
 
 #include "delivery/AutomationCalls.h"
 #include "delivery/CellContent.h"
 #include "delivery/CellValueText.h"
-#include "delivery/ExcelReadingWorkbook.h"
 #include "delivery/OleError.h"
+#include "delivery/excel/ExcelReadingWorkbook.h"
 
 namespace kelvara {
 
-ExcelAutomation::ExcelAutomation(AutomationServer& server, ExcelCommandView view)
+SpreadsheetAutomation::SpreadsheetAutomation(AutomationServer& server, ExcelCommandView view)
     : server_(server), view_(std::move(view)) {}
 
-ExcelAutomation::~ExcelAutomation() {
+SpreadsheetAutomation::~SpreadsheetAutomation() {
     // Released in the reverse of the order in which they are declared.
     Cell_ = AutomationHandle();
     Sheet_ = AutomationHandle();
@@ -19,7 +19,7 @@ ExcelAutomation::~ExcelAutomation() {
     ExcelApp_ = AutomationHandle();
 }
 
-template <class Call> void ExcelAutomation::call(Call&& body) {
+template <class Call> void SpreadsheetAutomation::call(Call&& body) {
     try {
         body();
     } catch (const EOleError& error) {
@@ -28,14 +28,14 @@ template <class Call> void ExcelAutomation::call(Call&& body) {
     }
 }
 
-void ExcelAutomation::NoteFailure(const std::exception& failure) {
+void SpreadsheetAutomation::NoteFailure(const std::exception& failure) {
     const auto* error = dynamic_cast<const EOleError*>(&failure);
     if (error && isApplicationGone(error->resultCode())) {
         view_.setExcelEnabled(true);
     }
 }
 
-void ExcelAutomation::CheckApplication(bool mayCall) {
+void SpreadsheetAutomation::CheckApplication(bool mayCall) {
     if (toldGone_ || ExcelApp_.isEmpty() || !ExcelApp_.object()->applicationGone(mayCall)) {
         return;
     }
@@ -44,7 +44,7 @@ void ExcelAutomation::CheckApplication(bool mayCall) {
     view_.setExcelEnabled(true);
 }
 
-void ExcelAutomation::StartExcel() {
+void SpreadsheetAutomation::StartExcel() {
     view_.setStatusText("Launching Excel...");
     call([this] {
         CreateObject(server_, "Excel.Application", ExcelApp_);
@@ -55,7 +55,7 @@ void ExcelAutomation::StartExcel() {
     view_.setExcelEnabled(false);
 }
 
-void ExcelAutomation::Start() {
+void SpreadsheetAutomation::Start() {
     call([this] {
         GetProperty(ExcelApp_, "ActiveWorkbook", Workbook_);
         requireWorkbook(Workbook_, "press Start again");
@@ -63,7 +63,7 @@ void ExcelAutomation::Start() {
     });
 }
 
-void ExcelAutomation::PutCellValue(const std::string& text) {
+void SpreadsheetAutomation::PutCellValue(const std::string& text) {
     call([this, &text] {
         PutProperty(ExcelApp_, "Visible", "True");
         GetProperty(ExcelApp_, "ActiveCell", Cell_);
