@@ -10,10 +10,11 @@ namespace kelvara {
 
 // The system's keyring, where the broker's password given in the plant dialog is kept, so
 // that the settings never hold it: the Secret Service on Linux (QtKeychain over libsecret:
-// the item whose attributes are server "Kelvara" and user <account>), the Credential
-// Manager on Windows (the generic credential "Kelvara/<account>", its password in UTF-16
-// as cmdkey writes it). The account names the user and the broker (passwordAccount in
-// PlantOptions.h). One file per platform defines the functions.
+// the item whose attributes are server "Kelvara", user <account> and type "plaintext", as
+// `secret-tool store` can make it too), the Credential Manager on Windows (the generic
+// credential "Kelvara/<account>", its password in UTF-16 as cmdkey writes it). The account names
+// the user and the broker (passwordAccount in PlantOptions.h). One file per platform defines the
+// functions.
 //
 // Each call answers later, on the calling thread, through `done`, and not at all once
 // `context` is gone: the window's thread never waits for the keyring, which may first
