@@ -61,6 +61,16 @@ void readKeyringPassword(const QString& account, QObject* context, KeyringDone d
 
 void storeKeyringPassword(const QString& account, const QString& password, QObject* context,
                           KeyringDone done) {
+    // CRED_MAX_CREDENTIAL_BLOB_SIZE since Windows 7, 2560 bytes (MinGW's header still has
+    // the 512 of older versions).
+    constexpr int kLongest = 5 * 512 / sizeof(wchar_t);
+    if (password.size() > kLongest) // UTF-16 both
+        return answerLater(context, std::move(done),
+                           {KeyringAnswer::Failed,
+                            {},
+                            QStringLiteral("the Credential Manager keeps a password of at most "
+                                           "%1 characters")
+                                .arg(kLongest)});
     std::wstring target = targetName(account);
     std::wstring user = account.toStdWString();
     std::wstring secret = password.toStdWString();
