@@ -1,5 +1,8 @@
 #include "app/PlantDialog.h"
 
+#include "app/ExceptionDisplay.h"
+#include "app/KeyringPasswordField.h"
+#include "app/MessageBoxes.h"
 #include "app/PlantPublishing.h"
 #include "plant/BrokerAddress.h"
 #include "plant/TopicRoot.h"
@@ -26,9 +29,8 @@ QLineEdit* addField(QFormLayout* form, const QString& label, const QString& name
 
 } // namespace
 
-std::optional<PlantChoice> editPlantChoice(QWidget* parent, const PlantChoice& choice,
-                                           const QString& stateText,
-                                           const QString& defaultStation) {
+std::optional<PlantEdit> editPlantChoice(QWidget* parent, const PlantChoice& choice,
+                                         const QString& stateText, const QString& defaultStation) {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("PlantDialog"));
     dialog.setWindowTitle(QStringLiteral("Plant Publishing"));
@@ -47,9 +49,22 @@ std::optional<PlantChoice> editPlantChoice(QWidget* parent, const PlantChoice& c
                          choice.keyFile, QStringLiteral("the certificate's private key"));
     auto* user = addField(form, QStringLiteral("User:"), QStringLiteral("User"), choice.user,
                           QStringLiteral("no login"));
-    auto* password =
+    auto* password = new KeyringPasswordField;
+    form->addRow(QStringLiteral("Password:"), password);
+    auto* passwordFile =
         addField(form, QStringLiteral("Password file:"), QStringLiteral("PasswordFile"),
                  choice.passwordFile, QStringLiteral("a file holding the password"));
+    passwordFile->setToolTip(
+        QStringLiteral("A file whose first line is the broker's password, as a station run as "
+                       "a service has it. When one is named, it is used instead of the "
+                       "password kept in the system's keyring."));
+    // The keyring keeps a password for a user of a broker: the field says whether one is
+    // kept for the user and broker named.
+    const auto account = [=] { return passwordAccount(user->text(), broker->text()); };
+    password->setAccount(account());
+    for (QLineEdit* field : {broker, user})
+        QObject::connect(field, &QLineEdit::editingFinished, password,
+                         [=] { password->setAccount(account()); });
     auto* error = new QLabel(stateText);
     error->setObjectName(QStringLiteral("PlantError"));
     error->setWordWrap(true);
@@ -57,8 +72,10 @@ std::optional<PlantChoice> editPlantChoice(QWidget* parent, const PlantChoice& c
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    // A broker address or a topic root that is none, or a certificate without its key, is
-    // said in the dialog, which stays open with the field to mend in focus.
+    bool passwordChanged = false;
+    // A broker address or a topic root that is none, a certificate without its key, or a
+    // password without a user, is said in the dialog, which stays open with the field to
+    // mend in focus. A password goes to the keyring before the dialog closes.
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         const auto refuse = [&](const QString& why, QLineEdit* field) {
             error->setText(why);
@@ -73,7 +90,31 @@ std::optional<PlantChoice> editPlantChoice(QWidget* parent, const PlantChoice& c
         if (const QString why = certificatePairError(certText, key->text().trimmed());
             !why.isEmpty())
             return refuse(why, certText.isEmpty() ? cert : key);
-        dialog.accept();
+        if (!password->changed())
+            return dialog.accept();
+        const QString named = account();
+        if (named.isEmpty())
+            return refuse(QStringLiteral("a password is kept for a user of a broker: name both"),
+                          user->text().trimmed().isEmpty() ? user : broker);
+        const bool storing = password->typed();
+        buttons->setEnabled(false);
+        error->setText(storing ? QStringLiteral("Keeping the password in the system's keyring...")
+                               : QStringLiteral("Forgetting the kept password..."));
+        password->save(named, [&, storing](const QString& why) {
+            buttons->setEnabled(true);
+            error->clear();
+            if (why.isEmpty()) {
+                passwordChanged = true;
+                return dialog.accept();
+            }
+            showMessageBox(
+                {QMessageBox::Warning, QString::fromLatin1(kApplicationTitle),
+                 (storing ? QStringLiteral("The password was not saved: the system's keyring "
+                                           "refused it: %1.")
+                          : QStringLiteral("The kept password was not forgotten: the system's "
+                                           "keyring refused: %1."))
+                     .arg(why)});
+        });
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -88,17 +129,19 @@ std::optional<PlantChoice> editPlantChoice(QWidget* parent, const PlantChoice& c
     edited.certFile = cert->text().trimmed();
     edited.keyFile = key->text().trimmed();
     edited.user = user->text().trimmed();
-    edited.passwordFile = password->text().trimmed();
-    return edited;
+    edited.passwordFile = passwordFile->text().trimmed();
+    return PlantEdit{edited, passwordChanged};
 }
 
 void editPlantPublishing(PlantPublishing* plant, QWidget* parent) {
     if (!plant)
         return;
-    if (const auto choice =
+    // Publishing begins anew for a changed choice, and to read the keyring again.
+    if (const auto edit =
             editPlantChoice(parent, plant->choice(), plant->stateText(), plant->defaultStation());
-        choice && !(*choice == plant->choice()))
-        plant->apply(*choice);
+        edit &&
+        (edit->passwordChanged || plant->keyringUnread() || !(edit->choice == plant->choice())))
+        plant->apply(edit->choice);
 }
 
 } // namespace kelvara

@@ -112,6 +112,16 @@ QString topicRootError(const QString& root) {
     return QString::fromStdString(parseTopicRoot(root.toStdString()).error);
 }
 
+QString passwordAccount(const QString& user, const QString& broker) {
+    const auto parsed = parseBrokerAddress(broker.trimmed().toStdString());
+    if (user.trimmed().isEmpty() || !parsed.address)
+        return {};
+    // The host as written (an IPv6 address in its brackets), the port always.
+    return QStringLiteral("%1@%2:%3")
+        .arg(user.trimmed(), QString::fromStdString(parsed.address->host))
+        .arg(parsed.address->port);
+}
+
 QString certificatePairError(const QString& certFile, const QString& keyFile) {
     if (certFile.isEmpty() == keyFile.isEmpty())
         return {};

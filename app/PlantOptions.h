@@ -11,7 +11,8 @@ class QCommandLineParser;
 namespace kelvara {
 
 // Where the readings are published, as the operator chose it: kept in the settings; the
-// password itself never is, only the file that holds it.
+// password itself never is, only the file that holds it (or, given in the dialog, the
+// system's keyring keeps it: Keyring.h).
 struct PlantChoice {
     QString broker; // mqtt://host:1883, mqtts://host:8883; empty: publishing is off
     QString station;
@@ -51,6 +52,11 @@ std::optional<QString> readPlantOptions(const QCommandLineParser& parser, PlantO
 
 // Why a topic root cannot be used ("'a//b' is no topic root: ..."); empty when it can.
 QString topicRootError(const QString& root);
+// The account under which the system's keyring keeps the password of a user of a broker:
+// "press-4@broker.plant:8883", the broker's port always written; empty without a user or
+// without a broker address.
+QString passwordAccount(const QString& user, const QString& broker);
+
 // Why a client certificate and key cannot be used: one is named without the other; empty
 // when both or neither are.
 QString certificatePairError(const QString& certFile, const QString& keyFile);

@@ -1,6 +1,7 @@
 #include "app/PlantPublishing.h"
 
 #include "app/ExceptionDisplay.h"
+#include "app/Keyring.h"
 #include "app/ProgramLock.h"
 #include "common/RecordTime.h"
 #include "plant/KeyFileAccess.h"
@@ -137,12 +138,9 @@ void PlantPublishing::restart() {
     std::shared_ptr<QLockFile> lock;
     if (station_ != stationBefore)
         lock = std::move(stationLock_);
-    if (publisher_ || lock)
-        leaving_.emplace_back(
-            [old = std::shared_ptr<PlantPublisher>(std::move(publisher_)), lock]() mutable {
-                old.reset();
-                lock.reset();
-            });
+    dismissPublisher(std::move(lock));
+    awaitingKeyring_ = keyringUnread_ = false;
+    ++keyringAsked_;
     setUpError_.clear();
     lastTold_.clear();
     const auto broker = parseBrokerAddress(choice_.broker.toStdString());
@@ -186,7 +184,9 @@ void PlantPublishing::restart() {
             tell(QStringLiteral("Plant publishing: %1.").arg(QString::fromStdString(exposed)));
     }
     connection.user = choice_.user.toStdString();
-    if (!choice_.user.isEmpty() && !choice_.passwordFile.isEmpty() &&
+    // The password file, when named, wins over the keyring.
+    const bool fromKeyring = !choice_.user.isEmpty() && choice_.passwordFile.isEmpty();
+    if (!choice_.user.isEmpty() && !fromKeyring &&
         !readPassword(choice_.passwordFile, connection.password, setUpError_)) {
         showState();
         return;
@@ -199,9 +199,55 @@ void PlantPublishing::restart() {
     qCDebug(plantLog).noquote() << "publishing to"
                                 << QString::fromStdString(connection.broker.text()) << "as station"
                                 << QString::fromStdString(station_);
-    publisher_ = factory_(connection);
+    if (fromKeyring)
+        askKeyring(std::move(connection));
+    else
+        publisher_ = factory_(connection);
     stateTimer_->start();
     showState();
+}
+
+void PlantPublishing::dismissPublisher(std::shared_ptr<QLockFile> lock) {
+    if (publisher_ || lock)
+        leaving_.emplace_back(
+            [old = std::shared_ptr<PlantPublisher>(std::move(publisher_)), lock]() mutable {
+                old.reset();
+                lock.reset();
+            });
+}
+
+// Until the keyring answers, a publisher that never connects keeps the readings on the
+// disk (so that a Quit meanwhile loses none); the one that logs in takes them over. No
+// password kept: the broker is tried without one, and its refusal says why. A keyring
+// that cannot be read stops publishing, with the readings kept for a later try.
+void PlantPublishing::askKeyring(PlantConnection connection) {
+    PlantConnection keeping = connection;
+    keeping.connects = false;
+    publisher_ = factory_(keeping);
+    awaitingKeyring_ = true;
+    const QString account = passwordAccount(choice_.user, choice_.broker);
+    readKeyringPassword(
+        account, this,
+        [this, account, asked = keyringAsked_, connection](const KeyringAnswer& answer) mutable {
+            if (asked != keyringAsked_)
+                return;
+            awaitingKeyring_ = false;
+            if (answer.kind == KeyringAnswer::Failed) {
+                keyringUnread_ = true;
+                setUpError_ =
+                    QStringLiteral("the system's keyring cannot be read: %1").arg(answer.error);
+            } else {
+                qCDebug(plantLog).noquote()
+                    << (answer.kind == KeyringAnswer::Done
+                            ? "the password is read from the system's keyring for"
+                            : "no password is kept in the system's keyring for")
+                    << account;
+                connection.password = answer.password.toStdString();
+                dismissPublisher();
+                publisher_ = factory_(connection);
+            }
+            showState();
+        });
 }
 
 void PlantPublishing::showStateOn(QWidget* widget) {
@@ -213,7 +259,13 @@ void PlantPublishing::showState() {
     QString text;
     if (!setUpError_.isEmpty()) {
         text = QStringLiteral("Plant: cannot publish: %1").arg(setUpError_);
-        tell(QStringLiteral("Plant publishing cannot start: %1.").arg(setUpError_));
+        // Only a keyring that cannot be read leaves a publisher: it keeps the readings.
+        tell(QStringLiteral("Plant publishing cannot start: %1.%2")
+                 .arg(setUpError_, publisher_ ? QStringLiteral(" Readings are kept until it "
+                                                               "can be read.")
+                                              : QString()));
+    } else if (awaitingKeyring_) {
+        text = QStringLiteral("Plant: asking the system's keyring for the password");
     } else if (publisher_) {
         const PlantLinkState state = publisher_->state();
         text = QString::fromStdString(plantStateText(state));

@@ -23,7 +23,9 @@ namespace kelvara {
 // The window's side of plant publishing: the operator's choice (saved in the settings),
 // the publisher it makes, and the link's state in a widget's tooltip and the diagnostic
 // log ("kelvara.plant"), where each cause of not connecting is told once. Off while no
-// broker is chosen. Lives on the window's thread; what it hands on only queues.
+// broker is chosen. Lives on the window's thread; what it hands on only queues. A user's
+// password comes from the password file, or else from the system's keyring, which is
+// asked without waiting: meanwhile the readings are kept on the disk.
 class PlantPublishing : public QObject {
     Q_OBJECT
 
@@ -43,6 +45,9 @@ public:
     const PlantChoice& choice() const { return choice_; }
 
     bool publishing() const { return publisher_ != nullptr; }
+    // Whether the system's keyring could not be read for the password: confirming the
+    // choice again asks it again.
+    bool keyringUnread() const { return keyringUnread_; }
     // "Plant: connected", or why publishing does not work; empty while it is off.
     QString stateText() const { return stateText_; }
     // The widget whose tooltip shows the state.
@@ -60,6 +65,9 @@ public:
 
 private:
     void restart();
+    void askKeyring(PlantConnection connection);
+    // The publisher takes its leave on a thread of its own, and the lock after it.
+    void dismissPublisher(std::shared_ptr<QLockFile> lock = {});
     bool lockStation();
     void showState();
     void tell(const QString& text);
@@ -76,6 +84,11 @@ private:
     std::unique_ptr<QLockFile> stationLock_;
     std::unique_ptr<PlantPublisher> publisher_;
     QString setUpError_; // why the choice cannot publish, when it cannot
+    // The keyring's answer for the current choice is awaited (those for earlier choices
+    // are passed over by their number).
+    bool awaitingKeyring_ = false;
+    bool keyringUnread_ = false;
+    int keyringAsked_ = 0;
     // Publishers of an earlier choice, taking their leave of the broker.
     std::vector<std::thread> leaving_;
     QTimer* stateTimer_;

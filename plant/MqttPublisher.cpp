@@ -72,6 +72,10 @@ private:
 
     void run();
     bool openSession();
+    // Whether a connection attempt is to be made once it is due (under the lock).
+    bool attemptAwaited() const {
+        return connection_.connects && !connecting_ && state_.kind != PlantLinkState::Connected;
+    }
     void handOver(std::unique_lock<std::mutex>& lock);
     void connectWhenDue(std::unique_lock<std::mutex>& lock);
     void farewell();
@@ -124,9 +128,7 @@ void MqttPublisher::run() {
     while (!stopping_) {
         connectWhenDue(lock);
         handOver(lock);
-        const auto deadline = std::min(connecting_ || state_.kind == PlantLinkState::Connected
-                                           ? Clock::time_point::max()
-                                           : nextAttempt_,
+        const auto deadline = std::min(attemptAwaited() ? nextAttempt_ : Clock::time_point::max(),
                                        Clock::now() + kCountInterval);
         wake_.wait_until(lock, deadline, [this] {
             return stopping_ || announceOnline_ || (!queued_.empty() && !full_);
@@ -159,7 +161,7 @@ bool MqttPublisher::openSession() {
 }
 
 void MqttPublisher::connectWhenDue(std::unique_lock<std::mutex>& lock) {
-    if (connecting_ || state_.kind == PlantLinkState::Connected || Clock::now() < nextAttempt_)
+    if (!attemptAwaited() || Clock::now() < nextAttempt_)
         return;
     connecting_ = true;
     lock.unlock();

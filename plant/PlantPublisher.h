@@ -50,6 +50,9 @@ struct PlantConnection {
     std::string user;              // empty: no login
     std::string password;          // with the user
     std::string persistenceFolder; // where messages wait for the broker
+    // False while the password is not known yet: the messages are kept on the disk for
+    // the session that connects, and this one never does.
+    bool connects = true;
 };
 
 // Whether this build has an MQTT client library to publish with.

@@ -194,7 +194,7 @@ class PackageTest(unittest.TestCase):
         depends = [relation.strip() for relation in self.fields["Depends"].split(",")]
         names = {relation.split()[0] for relation in depends}
         for library in ["libqt6widgets6", "libuno-cppu3", "libuno-sal3", "libx11-6", "libc6",
-                        "libmosquitto1"]:
+                        "libmosquitto1", "libqt6keychain1", "libsecret-1-0"]:
             self.assertIn(library, names)
         self.assertEqual(self.fields["Recommends"], "libreoffice-calc")
         self.assertNotIn("python3-uno", self.fields["Depends"] + self.fields["Recommends"])

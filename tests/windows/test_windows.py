@@ -5,8 +5,9 @@ Excel: a small spreadsheet window that takes the values and the keys. The sessio
 in a German (comma-decimal) locale. Then a reading published to Debian's mosquitto on the
 host's loopback, which Wine reaches, as the plant's broker, also over TLS and to one that
 admits only stations with a certificate, and a station without a window that taskkill
-ends. Then the installer: a silent install, the
-installed program's window, and a silent uninstall that leaves nothing behind. And the window's tests that need no window, built for Windows.
+ends. Then the installer: a silent install, the installed program's window, and a silent
+uninstall that leaves nothing behind. And the window's tests that need no window, built for
+Windows (the serial ports, the keyring).
 
 Usage: test_windows.py KELVARA_EXE KELVARA_SIM TEST_SERVER_DLL SETUP_EXE WINE_PREFIX
                        GUI_TESTS_FOLDER QT_FOR_WINDOWS"""
@@ -756,14 +757,15 @@ def icon_pictures(ico):
 
 class WindowsLayerTest(unittest.TestCase):
     """Parts of the window that need no window, on Windows: the serial ports that the
-    system lists (Wine lists the COM ports of its prefix)."""
+    system lists (Wine lists the COM ports of its prefix), and the broker's password in
+    the Credential Manager (Wine's)."""
 
-    def test_the_port_list_holds_on_windows(self):
+    def test_the_port_list_and_the_keyring_hold_on_windows(self):
         wine = WinePrefix(ARGUMENTS["prefix"]).create()
         # The program's DLLs, and Qt's test library beside Qt's own.
         folders = [os.path.dirname(ARGUMENTS["program"]), os.path.join(ARGUMENTS["qt"], "bin")]
         environment = wine.environment_finding(folders)
-        for test in ("SerialPortListTest",):
+        for test in ("SerialPortListTest", "KeyringTest"):
             with self.subTest(test=test), tempfile.TemporaryDirectory() as folder:
                 # The report goes to a file: Wine passes no console output through a pipe.
                 report = os.path.join(folder, "report.txt")

@@ -11,10 +11,11 @@ namespace kelvara {
 
 // A persistent QoS 1 subscription to kelvara/#, on libmosquitto's own thread, which
 // connects again whenever the broker is back: what is published while it is away is kept
-// for it by the broker.
+// for it by the broker. With a user, it logs in.
 class TestSubscriber {
 public:
-    explicit TestSubscriber(int port);
+    explicit TestSubscriber(int port, const std::string& user = {},
+                            const std::string& password = {});
     ~TestSubscriber();
 
     // The payloads on a topic so far, in the order they came.

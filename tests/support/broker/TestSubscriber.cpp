@@ -4,9 +4,11 @@
 
 namespace kelvara {
 
-TestSubscriber::TestSubscriber(int port) {
+TestSubscriber::TestSubscriber(int port, const std::string& user, const std::string& password) {
     mosquitto_lib_init();
     client_ = mosquitto_new("session-test-subscriber", false, this);
+    if (!user.empty())
+        mosquitto_username_pw_set(client_, user.c_str(), password.c_str());
     mosquitto_connect_callback_set(client_, &TestSubscriber::onConnect);
     mosquitto_subscribe_callback_set(client_, &TestSubscriber::onSubscribe);
     mosquitto_message_callback_set(client_, &TestSubscriber::onMessage);
