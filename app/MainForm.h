@@ -190,6 +190,8 @@ private:
 
     // What the status bar said before it told the operator why a reading waits.
     std::optional<QString> statusBeforeWait_;
+    // The session has ended its threads for a quit: the window may close.
+    bool sessionEnded_ = false;
     std::array<QString, 2> portDevices_;
     SerialPortLister serialPorts_ = systemSerialPorts;
     // For the picture's menu: the journal's folder and the plant's dialog.

@@ -63,11 +63,22 @@ void TMainForm::showHold(const QString& shown) {
 }
 
 // Readings on their way to the spreadsheet are finished first; readings held are given up
-// only once the operator agrees. The session says when a quit that waited may go on.
+// only once the operator agrees. The session says when a quit that waited may go on. The
+// window then stays, answering, until the session has ended the delivery's last call and
+// the journal's rows, and closes once it reports so.
 void TMainForm::closeEvent(QCloseEvent* event) {
     switch (session_->Quit()) {
     case Session::QuitAnswer::Proceed:
-        QMainWindow::closeEvent(event);
+        if (sessionEnded_) {
+            QMainWindow::closeEvent(event);
+            return;
+        }
+        event->ignore();
+        setStatusText(QStringLiteral("Quitting..."));
+        session_->End([this] {
+            sessionEnded_ = true;
+            close();
+        });
         return;
     case Session::QuitAnswer::AfterDelivery:
         event->ignore();

@@ -28,6 +28,13 @@ DeliveryThread::~DeliveryThread() {
     thread_.join();
 }
 
+void DeliveryThread::End(std::function<void()> ended) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    ended_ = std::move(ended);
+    changed_.notify_all();
+}
+
 void DeliveryThread::PutCellValue(const std::string& value) {
     queued_.push_back([value](Delivery& delivery) { delivery.PutCellValue(value); });
 }
@@ -161,9 +168,13 @@ void DeliveryThread::run(const MakeDelivery& make) {
         changed_.notify_all();
     }
     delivery_ = nullptr;
+    std::function<void()> ended = std::move(ended_);
     lock.unlock();
     // Released here, in the apartment that made the spreadsheet's objects.
     delivery.reset();
+    if (ended) {
+        report(std::move(ended));
+    }
 }
 
 void DeliveryThread::runJob(const Job& job, Delivery& delivery) {

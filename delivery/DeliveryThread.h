@@ -88,6 +88,10 @@ public:
     // Files that no reading may go into (see Delivery::RefuseFiles); `refused` is called
     // on the delivery thread.
     void RefuseFiles(std::function<bool(const std::string& file)> refused);
+    // Ends the thread as the destructor does, without waiting for it: `ended` runs on the
+    // window's thread after everything else the thread reports, once the call it was in has
+    // returned and the spreadsheet's objects are released.
+    void End(std::function<void()> ended);
     // The Enter Key choice (0 Enter, 1 Tab) that a line end takes when its step begins.
     void SetEnterKeyChoice(int choice) { enterKeyChoice_ = choice; }
 
@@ -136,6 +140,7 @@ private:
     bool busy_ = false;     // a job or a turn of the delivery is running
     bool stepsDue_ = false; // the delivery has steps it can carry out now
     bool stopping_ = false;
+    std::function<void()> ended_; // reported once the thread has ended
 
     // The delivery thread only.
     std::string reportedWaiting_;

@@ -55,6 +55,10 @@ void JournalWriter::outcome(const Reading& reading, const std::string& outcome) 
     });
 }
 
+void JournalWriter::end(std::function<void()> ended) {
+    post([ended = std::move(ended)](ReadingJournal&) { ended(); });
+}
+
 void JournalWriter::post(Job job) {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.push_back(std::move(job));

@@ -35,6 +35,8 @@ public:
     Kept take(const Reading& reading, const Kept& earlier) override;
     void outcome(const Reading& reading, const std::string& outcome) override;
     void lineNotTaken(const Reading& line, const std::string& why) override;
+    // `ended` runs on the writer's thread once every row given before it is written or kept.
+    void end(std::function<void()> ended) override;
 
 private:
     using Job = std::function<void(ReadingJournal&)>;

@@ -33,6 +33,9 @@ public:
         (void)line;
         (void)why;
     }
+    // Ends the output without waiting for it: `ended` runs, on any thread, once every
+    // reading given so far is kept. Nothing is given after it.
+    virtual void end(std::function<void()> ended) { ended(); }
 };
 
 } // namespace kelvara

@@ -6,7 +6,8 @@ namespace kelvara {
 
 Session::Session(MainThreadHost& host, const std::string& banner, DeliveryBackEnds backEnds,
                  SessionReports reports, Clock clock)
-    : reports_(std::move(reports)), clock_(std::move(clock)), capture_(banner), port_(host) {
+    : reports_(std::move(reports)), clock_(std::move(clock)), host_(host), capture_(banner),
+      port_(host) {
     if (!clock_)
         clock_ = [] { return std::chrono::system_clock::now(); };
     port_.SetBaud(1200);

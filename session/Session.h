@@ -128,6 +128,10 @@ public:
     std::string ReadingHeldBy() const;
     // Gives up every reading not in the spreadsheet for a quit; quitMayProceed follows.
     void GiveUpReadingsAndQuit();
+    // Ends the session as its destructor does, without waiting: the delivery first, then the
+    // outputs, then the port. `ended` runs on the window's thread once the delivery's last
+    // call has returned and every reading given is kept; the session then ends at once.
+    void End(std::function<void()> ended);
 
 private:
     void makeDelivery(MainThreadHost& host, DeliveryBackEnds backEnds);
@@ -147,9 +151,14 @@ private:
     void showPortStateAfterNews();
     bool heldBack() const;
     void closeOnceDelivered();
+    void endOutputs(std::size_t remaining, std::function<void()> ended);
 
     SessionReports reports_;
     Clock clock_;
+    MainThreadHost& host_;
+    // Gone with the session: what an output's end posts back finds no session then.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool ending_ = false;
 
     // Made in this order. The receive thread's blocks go into the capture, so it
     // outlives the port; the outputs outlive the delivery, whose outcomes they keep.

@@ -26,6 +26,35 @@ std::string Session::ReadingHeldBy() const {
     return reason.empty() ? delivery_->FailingWith() : reason;
 }
 
+void Session::End(std::function<void()> ended) {
+    if (ending_)
+        return;
+    ending_ = true;
+    for (const Reading& reading : spreadsheet_->forget())
+        recordOutcome(reading, "not delivered: the program was quit");
+    delivery_->End([this, ended = std::move(ended)]() mutable {
+        endOutputs(outputs_.size(), std::move(ended));
+    });
+}
+
+// The outputs end one after another, the last first, as ~Session ends them.
+void Session::endOutputs(std::size_t remaining, std::function<void()> ended) {
+    while (remaining > 0 && !outputs_[remaining - 1])
+        --remaining;
+    if (remaining == 0) {
+        port_.ComClose();
+        ended();
+        return;
+    }
+    outputs_[remaining - 1]->end(
+        [this, alive = std::weak_ptr<bool>(alive_), remaining, ended = std::move(ended)] {
+            host_.post([this, alive, remaining, ended] {
+                if (alive.lock())
+                    endOutputs(remaining - 1, ended);
+            });
+        });
+}
+
 void Session::GiveUpReadingsAndQuit() {
     giveUpAll("not delivered: the program was quit", [this](std::size_t) {
         readingsGivenUpForQuit_ = true;

@@ -191,7 +191,7 @@ private slots:
     }
 
     // Closing the window with the port open closes the port: the device, opened
-    // exclusively, can be opened again.
+    // exclusively, can be opened again once the window has gone.
     void quitWithThePortOpenClosesThePort() {
         InstrumentLine line;
         QTest::mouseClick(form_->ToolbarButtonStart, Qt::LeftButton);
@@ -202,7 +202,10 @@ private slots:
         QVERIFY(!other.PortOpen()); // in use by the window
 
         QTest::mouseClick(form_->ToolbarButton2, Qt::LeftButton);
-        QVERIFY(!form_->isVisible());
+        QTRY_VERIFY(!form_->isVisible());
+        other.ComInit();
+        QVERIFY2(other.PortOpen(), other.LastError().c_str());
+        other.ComClose();
         form_.reset();
         other.ComInit();
         QVERIFY2(other.PortOpen(), other.LastError().c_str());

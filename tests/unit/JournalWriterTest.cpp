@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <mutex>
 
 using namespace kelvara;
@@ -63,6 +65,13 @@ TEST_F(JournalWriterTest, RowsGoInOrderAndTheReceivedRowBeforeItsWaitEnds) {
         EXPECT_FALSE(writer.take(rd914, {}));
         writer.outcome(rd914, "journalled");
         writer.lineNotTaken(readingOf("0.98"), "not delivered: too short");
+        // Ended for a quit: the end comes once every row given before it is on the disk.
+        std::promise<std::vector<std::string>> atTheEnd;
+        writer.end(
+            [&] { atTheEnd.set_value(outcomesAndValues(contents(std::filesystem::u8path(day)))); });
+        EXPECT_EQ(atTheEnd.get_future().get(),
+                  (std::vector<std::string>{"received 1.45", "delivered 1.45", "journalled D 1.52",
+                                            "not delivered: too short 0.98"}));
     }
     EXPECT_EQ(outcomesAndValues(contents(std::filesystem::u8path(day))),
               (std::vector<std::string>{"received 1.45", "delivered 1.45", "journalled D 1.52",

@@ -25,7 +25,8 @@ using namespace std::chrono_literals;
 using Texts = std::vector<std::string>;
 
 // An output that logs each call, and its own end, into the spreadsheet's log:
-// "journal received 1.00", "journal delivered 1.00", "journal ended".
+// "journal received 1.00", "journal delivered 1.00", "journal end" (asked to end for a
+// quit), "journal ended".
 class RecordingOutput : public ReadingOutput {
 public:
     // `keepsLines`: whether it keeps lines that are no reading, as the journal does.
@@ -46,6 +47,11 @@ public:
             log_.record(name_ + " " + why + " " + line.line);
         ids.push_back(line.id);
         lineTimes.push_back(line.time);
+    }
+
+    void end(std::function<void()> ended) override {
+        log_.record(name_ + " end");
+        ended();
     }
 
     std::vector<std::string> ids; // of readings taken, then of lines that were none
@@ -389,6 +395,34 @@ TEST_F(SessionTest, EndsTheDeliveryBeforeTheOutputsAndReportsNothingAfterwards) 
     EXPECT_EQ(of("journal"),
               (Texts{"journal received 1.00", "journal not delivered: the program was quit 1.00"}));
     EXPECT_EQ(reported, reportedBefore);
+}
+
+// Ended for a quit while a value's call waits in the spreadsheet: End returns at once and
+// the window's thread goes on; the outputs end only once that call has returned, the last
+// made first, and then `ended` runs on the window's thread.
+TEST_F(SessionTest, EndingForAQuitLeavesTheWindowsThreadFree) {
+    launch();
+    calls.holdAt(kFirstValue);
+    receive("D1.00\r");
+    ASSERT_TRUE(runUntil([&] { return calls.isHolding(); }));
+
+    bool ended = false;
+    session->End([&] { ended = true; });
+    host.processMessages();
+    EXPECT_FALSE(ended);
+    EXPECT_FALSE(logged("journal end")) << "an output ended while the delivery's call waits";
+
+    calls.release();
+    ASSERT_TRUE(runUntil([&] { return ended; }));
+    const Texts log = calls.list();
+    const auto at = [&](const std::string& call) {
+        return std::find(log.begin(), log.end(), call) - log.begin();
+    };
+    EXPECT_LT(at(kFirstValue), at("plant end"));
+    EXPECT_LT(at("plant end"), at("journal end"));
+    EXPECT_EQ(of("journal"),
+              (Texts{"journal received 1.00", "journal not delivered: the program was quit 1.00",
+                     "journal end"}));
 }
 
 } // namespace
