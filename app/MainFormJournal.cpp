@@ -2,7 +2,7 @@
 // publisher.
 #include "app/ExceptionDisplay.h"
 #include "app/MainForm.h"
-#include "app/RecordedReadings.h"
+#include "app/PlantRecords.h"
 #include "journal/JournalWriter.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "app/PlantPublishing.h"
 #include "app/QtMainThreadHost.h"
-#include "app/RecordedReadings.h"
+#include "app/PlantRecords.h"
 #include "app/StopRequest.h"
 #include "capture/InstrumentModels.h"
 #include "journal/JournalWriter.h"

@@ -6,8 +6,10 @@
 namespace kelvara {
 
 // Input into a spreadsheet application that takes keys through its own toolkit (Calc):
-// keys reach the document whose cursor cell receives the values, whatever window is in
-// front, and the application can say when it is not ready for them.
+// keys reach the document whose cursor cell receives the values (the reading's, see
+// ReadingDocument, or while none is pinned the one in front of the application), whatever
+// window is in front, and the application can say when it is not ready for them. "The
+// document" below is that one.
 class SpreadsheetInput {
 public:
     enum class State { Ready, EditingCell, DialogOpen };
@@ -15,15 +17,15 @@ public:
 
     virtual ~SpreadsheetInput() = default;
 
-    // Whether the document in front takes a value or a key now: not while a cell is being
-    // edited, nor while the application shows a modal dialog, whatever window is in
-    // front. Failures throw EOleError.
+    // Whether the document takes a value or a key now: not while a cell is being edited,
+    // nor while the application shows a modal dialog, whatever window is in front.
+    // Failures throw EOleError.
     virtual State state() = 0;
-    // Where the cell cursor of the document in front stands: the cell that a value goes
-    // into. Failures throw EOleError.
+    // Where the cell cursor of the document stands: the cell that a value goes into.
+    // Failures throw EOleError.
     virtual CellPosition cursor() = 0;
-    // Presses and releases `key` in the document in front. Taken once the cursor has
-    // moved as the key moves it (or the key moves nothing from where the cursor stands);
+    // Presses and releases `key` in the document. Taken once the cursor has moved as the
+    // key moves it (or the key moves nothing from where the cursor stands);
     // Pending while it has not: the document may still be on its way to the key, or it
     // dropped the key, as it does while a modal dialog holds its input. Failures throw
     // EOleError.

@@ -1,4 +1,4 @@
-#include "app/RecordedReadings.h"
+#include "app/PlantRecords.h"
 
 #include "app/PlantPublishing.h"
 #include "journal/JournalReading.h"
