@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -60,7 +61,11 @@ public:
     // Main thread: wakes a pending read and every later one.
     virtual void wakeRead() = 0;
     // Main thread: sends the bytes and returns once they have left; the error code, 0 on success.
+    // A line that takes nothing for kWriteLimit (its flow control held, an adapter that hangs)
+    // fails the write with the system's time-out code rather than holding the caller.
     virtual int write(const char* data, std::size_t count) = 0;
+
+    static constexpr std::chrono::milliseconds kWriteLimit{2000};
 };
 
 // Why a device did not open, for the operator's eyes: the status text only says that it

@@ -291,7 +291,16 @@ ReadResult PosixSerialDevice::read(char* buffer, std::size_t size) {
     return {ReadResult::data, count, 0};
 }
 
+// The bytes have left once the output queue is empty: tcdrain would wait for that with no
+// limit.
 int PosixSerialDevice::write(const char* data, std::size_t count) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + kWriteLimit;
+    const auto msLeft = [&] {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    };
     std::size_t sent = 0;
     while (sent < count) {
         const ssize_t n = ::write(fd_, data + sent, count - sent);
@@ -302,17 +311,24 @@ int PosixSerialDevice::write(const char* data, std::size_t count) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN) {
+            if (msLeft() == 0)
+                return ETIMEDOUT;
             pollfd out = {fd_, POLLOUT, 0};
-            ::poll(&out, 1, -1);
+            ::poll(&out, 1, msLeft());
             continue;
         }
         return n < 0 ? errno : EIO;
     }
-    while (::tcdrain(fd_) != 0) {
-        if (errno != EINTR)
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(fd_, TIOCOUTQ, &queued) != 0)
             return errno;
+        if (queued == 0)
+            return 0;
+        if (msLeft() == 0)
+            return ETIMEDOUT;
+        ::poll(nullptr, 0, 5);
     }
-    return 0;
 }
 
 OpenFailure::Reason reasonFor(int error) {

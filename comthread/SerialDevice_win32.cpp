@@ -82,7 +82,13 @@ public:
         const DWORD error = ::GetLastError();
         if (error != ERROR_IO_PENDING)
             return static_cast<int>(error);
-        ::WaitForSingleObject(record.hEvent, INFINITE);
+        if (::WaitForSingleObject(record.hEvent, static_cast<DWORD>(kWriteLimit.count())) ==
+            WAIT_TIMEOUT) {
+            // Cancelled, and waited for, so that the record is not written after we return.
+            ::CancelIo(handle_);
+            ::GetOverlappedResult(handle_, &record, &written, TRUE);
+            return ERROR_TIMEOUT;
+        }
         if (!::GetOverlappedResult(handle_, &record, &written, FALSE))
             return static_cast<int>(::GetLastError());
         return 0;

@@ -167,6 +167,15 @@ TEST_F(ComThreadTest, WriteSendsTheBytesAndNothingForAnEmptyText) {
     EXPECT_EQ(line->receive(3), "*2\r");
 }
 
+// A line that takes nothing more (here: its far end reads nothing and its buffer is full)
+// fails the write after a while, with the system's code, instead of holding the program.
+TEST_F(ComThreadTest, AWriteTheLineDoesNotTakeFailsInsteadOfWaiting) {
+    openRecording();
+    const std::string block(1 << 20, 'x');
+    EXPECT_EQ(messageOf([&] { com.Write(block); }),
+              "Send Error: " + std::to_string(test::writeTimedOutErrorCode()));
+}
+
 // The close handles no events while the receive thread waits for the main thread: the
 // block waiting is dropped, and the hand-off that runs afterwards delivers nothing.
 TEST_F(ComThreadTest, CloseWhileABlockWaitsInTheHandOffEndsItWithoutEvents) {

@@ -36,4 +36,7 @@ bool platformRefusesASecondOpener();
 // The error code of a read on a line whose far end has hung up.
 int hangUpErrorCode();
 
+// The error code of a write that the line did not take in time.
+int writeTimedOutErrorCode();
+
 } // namespace kelvara::test

@@ -47,4 +47,8 @@ int hangUpErrorCode() {
     return EIO;
 }
 
+int writeTimedOutErrorCode() {
+    return ETIMEDOUT;
+}
+
 } // namespace kelvara::test

@@ -33,4 +33,8 @@ int hangUpErrorCode() {
     return ERROR_BROKEN_PIPE;
 }
 
+int writeTimedOutErrorCode() {
+    return ERROR_TIMEOUT;
+}
+
 } // namespace kelvara::test
