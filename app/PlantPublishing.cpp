@@ -243,7 +243,9 @@ void PlantPublishing::askKeyring(PlantConnection connection) {
                             : "no password is kept in the system's keyring for")
                     << account;
                 connection.password = answer.password.toStdString();
-                dismissPublisher();
+                // Ended here, not beside: the publisher that logs in opens the same outbox,
+                // which has one owner at a time, and takes over every reading it wrote.
+                publisher_.reset();
                 publisher_ = factory_(connection);
             }
             showState();
