@@ -90,6 +90,14 @@ PlantPublishing::~PlantPublishing() {
     publisher_.reset();
     for (std::thread& leaving : leaving_)
         leaving.join();
+    // Readings held for a publisher about to start go into its outbox, for the next start.
+    if (waiting_) {
+        waiting_->connection.connects = false;
+        publisher_ = factory_(waiting_->connection);
+        for (const auto& give : held_)
+            give(*publisher_);
+        publisher_.reset();
+    }
 }
 
 QString PlantPublishing::defaultStation() const {
@@ -139,6 +147,7 @@ void PlantPublishing::restart() {
     if (station_ != stationBefore)
         lock = std::move(stationLock_);
     dismissPublisher(std::move(lock));
+    waiting_.reset();
     awaitingKeyring_ = keyringUnread_ = false;
     ++keyringAsked_;
     setUpError_.clear();
@@ -199,21 +208,46 @@ void PlantPublishing::restart() {
     qCDebug(plantLog).noquote() << "publishing to"
                                 << QString::fromStdString(connection.broker.text()) << "as station"
                                 << QString::fromStdString(station_);
-    if (fromKeyring)
-        askKeyring(std::move(connection));
-    else
-        publisher_ = factory_(connection);
+    startOnceLeft(std::move(connection), fromKeyring);
     stateTimer_->start();
     showState();
 }
 
 void PlantPublishing::dismissPublisher(std::shared_ptr<QLockFile> lock) {
-    if (publisher_ || lock)
-        leaving_.emplace_back(
-            [old = std::shared_ptr<PlantPublisher>(std::move(publisher_)), lock]() mutable {
-                old.reset();
-                lock.reset();
-            });
+    if (!publisher_ && !lock)
+        return;
+    ++stillLeaving_;
+    leaving_.emplace_back(
+        [this, old = std::shared_ptr<PlantPublisher>(std::move(publisher_)), lock]() mutable {
+            old.reset();
+            lock.reset();
+            // This object outlives the thread (its destructor joins it).
+            QMetaObject::invokeMethod(
+                this, [this] { publisherLeft(); }, Qt::QueuedConnection);
+        });
+}
+
+void PlantPublishing::startOnceLeft(PlantConnection connection, bool fromKeyring) {
+    waiting_ = Waiting{std::move(connection), fromKeyring};
+    if (stillLeaving_ == 0)
+        publisherLeft();
+}
+
+void PlantPublishing::publisherLeft() {
+    if (stillLeaving_ > 0 && --stillLeaving_ > 0)
+        return;
+    if (!waiting_)
+        return;
+    Waiting start = std::move(*waiting_);
+    waiting_.reset();
+    if (start.fromKeyring)
+        askKeyring(std::move(start.connection));
+    else
+        publisher_ = factory_(start.connection);
+    for (const auto& give : held_)
+        give(*publisher_);
+    held_.clear();
+    showState();
 }
 
 // Until the keyring answers, a publisher that never connects keeps the readings on the
@@ -268,6 +302,8 @@ void PlantPublishing::showState() {
                                               : QString()));
     } else if (awaitingKeyring_) {
         text = QStringLiteral("Plant: asking the system's keyring for the password");
+    } else if (waiting_) {
+        text = QStringLiteral("Plant: connecting");
     } else if (publisher_) {
         const PlantLinkState state = publisher_->state();
         text = QString::fromStdString(plantStateText(state));
@@ -298,13 +334,22 @@ void PlantPublishing::tell(const QString& text) {
 }
 
 void PlantPublishing::readingReceived(const JournalReading& reading) {
-    if (publisher_)
-        publisher_->readingReceived(plantReading(reading));
+    give([message = plantReading(reading)](PlantPublisher& publisher) {
+        publisher.readingReceived(message);
+    });
 }
 
 void PlantPublishing::readingEnded(const JournalReading& reading, const std::string& outcome) {
+    give([message = PlantOutcome{reading.id, isoTime(std::chrono::system_clock::now()), outcome}](
+             PlantPublisher& publisher) { publisher.readingEnded(message); });
+}
+
+// To the publisher, or held for the one about to start.
+void PlantPublishing::give(std::function<void(PlantPublisher&)> message) {
     if (publisher_)
-        publisher_->readingEnded({reading.id, isoTime(std::chrono::system_clock::now()), outcome});
+        message(*publisher_);
+    else if (waiting_)
+        held_.push_back(std::move(message));
 }
 
 } // namespace kelvara

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -44,7 +45,7 @@ public:
     void apply(const PlantChoice& choice);
     const PlantChoice& choice() const { return choice_; }
 
-    bool publishing() const { return publisher_ != nullptr; }
+    bool publishing() const { return publisher_ != nullptr || waiting_.has_value(); }
     // Whether the system's keyring could not be read for the password: confirming the
     // choice again asks it again.
     bool keyringUnread() const { return keyringUnread_; }
@@ -65,6 +66,9 @@ public:
 
 private:
     void restart();
+    void startOnceLeft(PlantConnection connection, bool fromKeyring);
+    void publisherLeft();
+    void give(std::function<void(PlantPublisher&)> message);
     void askKeyring(PlantConnection connection);
     // The publisher takes its leave on a thread of its own, and the lock after it.
     void dismissPublisher(std::shared_ptr<QLockFile> lock = {});
@@ -91,6 +95,16 @@ private:
     int keyringAsked_ = 0;
     // Publishers of an earlier choice, taking their leave of the broker.
     std::vector<std::thread> leaving_;
+    int stillLeaving_ = 0;
+    // The publisher of the current choice, made once those have left: a publisher of the
+    // same station opens the same outbox, which has one owner at a time. What the journal
+    // gives meanwhile waits here, in order.
+    struct Waiting {
+        PlantConnection connection;
+        bool fromKeyring;
+    };
+    std::optional<Waiting> waiting_;
+    std::vector<std::function<void(PlantPublisher&)>> held_;
     QTimer* stateTimer_;
     QPointer<QWidget> stateWidget_;
     QString stateText_;

@@ -25,6 +25,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace kelvara;
 using kelvara::test::InstrumentLine;
@@ -231,6 +233,68 @@ private slots:
         QCOMPARE(settings_->value(QStringLiteral("plant/broker")).toString(), savedAfter);
         if (saved == QStringLiteral("mqtt://a b"))
             QVERIFY(plant_->stateText().startsWith(QStringLiteral("Plant: cannot publish: ")));
+    }
+
+    // A choice applied again for the same station: its outbox has one owner at a time, so
+    // the new publisher starts once the old one has left (taking its leave of a broker takes
+    // a moment), and a reading given meanwhile goes to the new one, not nowhere.
+    void aNewChoiceStartsOnceTheOldPublisherHasLeftAndLosesNoReading() {
+        struct Log {
+            std::mutex mutex;
+            QStringList events;
+            QStringList readings;
+            void note(const QString& event) {
+                std::lock_guard<std::mutex> lock(mutex);
+                events << event;
+            }
+            QStringList seen() {
+                std::lock_guard<std::mutex> lock(mutex);
+                return events;
+            }
+        } log;
+        class LeavingPublisher : public PlantPublisher {
+        public:
+            LeavingPublisher(Log& log, int number) : log_(log), number_(number) {
+                log_.note(QStringLiteral("made %1").arg(number_));
+            }
+            ~LeavingPublisher() override {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200)); // its farewell
+                log_.note(QStringLiteral("left %1").arg(number_));
+            }
+            void readingReceived(const PlantReading& reading) override {
+                log_.note(QStringLiteral("%1 has %2")
+                              .arg(number_)
+                              .arg(QString::fromStdString(reading.id)));
+            }
+            void readingEnded(const PlantOutcome&) override {}
+            PlantLinkState state() const override { return {}; }
+
+        private:
+            Log& log_;
+            const int number_;
+        };
+        int made = 0;
+        PlantPublishing plant(*settings_, folder_->path(), [&](const PlantConnection&) {
+            return std::make_unique<LeavingPublisher>(log, ++made);
+        });
+        PlantChoice choice;
+        choice.broker = QStringLiteral("mqtt://first");
+        choice.station = QStringLiteral("press-1");
+        plant.apply(choice);
+        QCOMPARE(log.seen(), QStringList{QStringLiteral("made 1")});
+
+        choice.broker = QStringLiteral("mqtt://second");
+        plant.apply(choice);
+        JournalReading reading;
+        reading.completed = std::chrono::system_clock::now();
+        reading.model = "Macbeth RD-918";
+        reading.values = {"1.45"};
+        reading.id = "0190a1b2-0000-7000-8000-000000000001";
+        plant.readingReceived(reading);
+        QTRY_COMPARE(log.seen(),
+                     (QStringList{QStringLiteral("made 1"), QStringLiteral("left 1"),
+                                  QStringLiteral("made 2"),
+                                  QStringLiteral("2 has 0190a1b2-0000-7000-8000-000000000001")}));
     }
 
     // The station's name is made safe for the topics; the password comes from its file
