@@ -35,10 +35,8 @@ QString logHelp(const QString& logFile) {
 } // namespace
 
 int modelIndexNamed(const QString& name) {
-    for (const InstrumentModel& model : InstrumentModels())
-        if (name == QLatin1String(model.name))
-            return model.index;
-    return -1;
+    const InstrumentModel* model = FindInstrumentModelNamed(name.toStdString());
+    return model ? model->index : -1;
 }
 
 QString profileSuffix(const QString& profile) {

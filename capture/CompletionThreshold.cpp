@@ -6,7 +6,19 @@ namespace kelvara {
 
 std::optional<std::size_t> CompletionThreshold(int modelIndex) {
     const InstrumentModel* model = FindInstrumentModel(modelIndex);
-    return model ? model->completionThreshold : std::nullopt;
+    if (!model)
+        return std::nullopt;
+    const CompletionRule& rule = model->completion;
+    switch (rule.kind) {
+    case CompletionRule::LongerThan:
+        return rule.length;
+    case CompletionRule::Characters:
+        // Complete at `length` characters: longer than one less.
+        return rule.length > 0 ? rule.length - 1 : 0;
+    case CompletionRule::LineEnd:
+        break;
+    }
+    return std::nullopt;
 }
 
 bool IsComplete(const std::string& line, int modelIndex) {

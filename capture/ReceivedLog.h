@@ -40,9 +40,10 @@ private:
 constexpr std::size_t kLogCapacity = 2000;
 
 // Appends one received block to the log: first drops lines from the top while the
-// log and the raw block together exceed the cap, then inserts the block as the
-// selected model writes it (TC-6DS: each byte as a signed decimal number;
-// X-Rite Single: an LF after each CR; every other model: as received).
+// log and the raw block together exceed the cap, then inserts the block as the byte
+// transform of the selected model writes it (InstrumentModels.h; the TC-6DS: each byte
+// as a signed decimal number; the X-Rite Single: an LF after each CR; a model without one,
+// or no model: as received).
 // Returns how many lines the cap removed from the top.
 std::size_t AppendReceivedBlock(ReceivedLog& log, const std::string& buffer, int modelIndex);
 

@@ -139,14 +139,44 @@ speed_t speedOf(unsigned long baud) {
     }
 }
 
+tcflag_t characterSize(unsigned dataBits) {
+    switch (dataBits) {
+    case 5:
+        return CS5;
+    case 6:
+        return CS6;
+    case 7:
+        return CS7;
+    default:
+        return CS8;
+    }
+}
+
+tcflag_t parityFlags(kelvara::LineParity parity) {
+    switch (parity) {
+    case kelvara::LineParity::Even:
+        return PARENB;
+    case kelvara::LineParity::Odd:
+        return PARENB | PARODD;
+    case kelvara::LineParity::Mark:
+        return PARENB | CMSPAR | PARODD;
+    case kelvara::LineParity::Space:
+        return PARENB | CMSPAR;
+    case kelvara::LineParity::None:
+        break;
+    }
+    return 0;
+}
+
 // Raw line with the model's usual settings.
 void configure(int fd, const InstrumentModel& model) {
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0)
         return; // not a terminal: send anyway
     ::cfmakeraw(&tio);
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB);
-    tio.c_cflag |= CLOCAL | CREAD | (model.line.dataBits == 7 ? CS7 : CS8);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
+    tio.c_cflag |=
+        CLOCAL | CREAD | characterSize(model.line.dataBits) | parityFlags(model.line.parity);
     if (model.line.stopBits == 2)
         tio.c_cflag |= CSTOPB;
     ::cfsetspeed(&tio, speedOf(model.line.baudRate));
