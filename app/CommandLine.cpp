@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/CommandLinePlatform.h"
+#include "app/OperatorInstruments.h"
 #include "capture/InstrumentModels.h"
 
 #include <QCommandLineParser>
@@ -89,7 +90,16 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
         QStringLiteral("The instrument's model for --no-window, as the model list names it "
                        "(default: the one saved at the last Quit)."),
         QStringLiteral("name"));
-    parser.addOptions({com1, com2, defaults, verbose, spreadsheet, profile, noWindow, model});
+    const QCommandLineOption checkInstrumentsFile(
+        QStringLiteral("check-instruments"),
+        QStringLiteral("Checks an instruments file and prints what Kelvara understood of each "
+                       "instrument, its fields applied to its sample line; exit status 0 when "
+                       "it is good, 1 with the fault (file, line and field) when not. The "
+                       "operator's own file is %1.")
+            .arg(QDir::toNativeSeparators(operatorInstrumentsFile())),
+        QStringLiteral("file"));
+    parser.addOptions({com1, com2, defaults, verbose, spreadsheet, profile, noWindow, model,
+                       checkInstrumentsFile});
     parser.addOptions(plantCommandLineOptions());
     if (!parser.parse(arguments)) {
         tell(QStringLiteral("%1: %2 (kelvara --help lists the options)\n")
@@ -108,6 +118,11 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
     if (parser.isSet(version)) {
         tell(QStringLiteral("%1 %2\n").arg(kProgram, KELVARA_VERSION), false);
         return {0, {}};
+    }
+    if (parser.isSet(checkInstrumentsFile)) {
+        const InstrumentsCheck check = checkInstruments(parser.value(checkInstrumentsFile));
+        tell(check.text, check.exitCode != 0);
+        return {check.exitCode, {}};
     }
     if (withoutDisplay && !parser.isSet(noWindow)) {
         tell(QStringLiteral("%1: no display to open the window on (DISPLAY is not set)\n")

@@ -6,9 +6,11 @@ namespace kelvara {
 
 std::optional<std::size_t> CompletionThreshold(int modelIndex) {
     const InstrumentModel* model = FindInstrumentModel(modelIndex);
-    if (!model)
-        return std::nullopt;
-    const CompletionRule& rule = model->completion;
+    return model ? CompletionThreshold(*model) : std::nullopt;
+}
+
+std::optional<std::size_t> CompletionThreshold(const InstrumentModel& model) {
+    const CompletionRule& rule = model.completion;
     switch (rule.kind) {
     case CompletionRule::LongerThan:
         return rule.length;
@@ -27,17 +29,20 @@ bool IsComplete(const std::string& line, int modelIndex) {
 }
 
 LineCompletion CompletionOf(const std::string& line, bool ended, int modelIndex) {
-    if (!FindInstrumentModel(modelIndex)) {
-        return LineCompletion::Arriving;
-    }
-    if (IsComplete(line, modelIndex)) {
+    const InstrumentModel* model = FindInstrumentModel(modelIndex);
+    return model ? CompletionOf(line, ended, *model) : LineCompletion::Arriving;
+}
+
+LineCompletion CompletionOf(const std::string& line, bool ended, const InstrumentModel& model) {
+    const std::optional<std::size_t> threshold = CompletionThreshold(model);
+    if (threshold && line.size() > *threshold) {
         return LineCompletion::Complete;
     }
     if (!ended) {
         return LineCompletion::Arriving;
     }
     // A model without a threshold takes any line that has ended with text in it.
-    const bool takesEndedLines = !CompletionThreshold(modelIndex) && !line.empty();
+    const bool takesEndedLines = !threshold && !line.empty();
     return takesEndedLines ? LineCompletion::Complete : LineCompletion::TooShort;
 }
 

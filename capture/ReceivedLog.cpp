@@ -39,9 +39,10 @@ std::string linefeedAfterEachReturn(const std::string& buffer) {
     return text;
 }
 
-std::string asLogText(const std::string& buffer, int modelIndex) {
-    const InstrumentModel* model = FindInstrumentModel(modelIndex);
-    switch (model ? model->transform : ByteTransform::None) {
+} // namespace
+
+std::string LogTextOf(const std::string& buffer, ByteTransform transform) {
+    switch (transform) {
     case ByteTransform::SignedDecimals:
         return signedDecimals(buffer);
     case ByteTransform::LinefeedAfterReturn:
@@ -51,8 +52,6 @@ std::string asLogText(const std::string& buffer, int modelIndex) {
     }
     return buffer;
 }
-
-} // namespace
 
 ReceivedLog::ReceivedLog(std::string text) : text_(std::move(text)) {}
 
@@ -122,7 +121,8 @@ std::size_t AppendReceivedBlock(ReceivedLog& log, const std::string& buffer, int
         log.RemoveFirstLine();
         ++removed;
     }
-    log.Append(asLogText(buffer, modelIndex));
+    const InstrumentModel* model = FindInstrumentModel(modelIndex);
+    log.Append(LogTextOf(buffer, model ? model->transform : ByteTransform::None));
     return removed;
 }
 

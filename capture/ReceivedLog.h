@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/InstrumentModels.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,6 +37,9 @@ private:
     std::string text_;
     std::uint64_t revision_ = 0;
 };
+
+// A received block as the byte transform writes it into the log.
+std::string LogTextOf(const std::string& buffer, ByteTransform transform);
 
 // The most characters the log keeps before a block is appended.
 constexpr std::size_t kLogCapacity = 2000;
