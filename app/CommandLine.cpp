@@ -45,7 +45,7 @@ QString profileSuffix(const QString& profile) {
 }
 
 CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDisplay,
-                                    const QString& logFile) {
+                                    const QString& logFile, const QString& instrumentsFault) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
     // Not addHelpOption(): its --help-all would promise a list of Qt's options that only
@@ -157,7 +157,8 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
     answer.options.model = parser.value(model);
     if (!answer.options.model.isEmpty() && modelIndexNamed(answer.options.model) < 0) {
         tell(QStringLiteral("%1: --model takes a name of the model list, not '%2'\n")
-                 .arg(kProgram, answer.options.model));
+                 .arg(kProgram, answer.options.model) +
+             (instrumentsFault.isEmpty() ? QString() : instrumentsFault + QLatin1Char('\n')));
         return {1, {}};
     }
     answer.options.devices = {parser.value(com1), parser.value(com2)};

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     // Read once the application object has taken Qt's own options out of the arguments.
     const kelvara::CommandLineAnswer answer =
         kelvara::answerCommandLine(kelvara::KelvaraApplication::arguments(), withoutDisplay,
-                                   kelvara::diagnosticLogFile(logFolder));
+                                   kelvara::diagnosticLogFile(logFolder), instrumentsFault);
     if (answer.exitCode)
         return *answer.exitCode;
     kelvara::installDiagnosticLog(answer.options.verbose, logFolder);

@@ -11,6 +11,7 @@ import configparser
 import locale
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -161,6 +162,24 @@ class BadFileTest(DesktopTestCase):
         parser = configparser.RawConfigParser(strict=False, interpolation=None)
         parser.read(os.path.join(self.folder, "config", "Kelvara", "Kelvara.conf"))
         self.assertEqual(parser.get("lists", "ComboBoxModel"), MODEL)
+    def test_a_station_without_a_window_tells_it_on_the_error_output(self):
+        fault = (self.file + ' line 10: "fields"[1].number: must be a whole number from 1 '
+                 'to 100')
+        environment = dict(self.environment)
+        environment.pop("DISPLAY", None)
+        master, slave = os.openpty()
+        try:
+            # The file's instrument is no model while the file cannot be used.
+            refused = subprocess.run([PROGRAMS["kelvara"], "--no-window", "--model", MODEL,
+                                      "--com1", os.ttyname(slave)], env=environment,
+                                     capture_output=True, text=True, timeout=30)
+        finally:
+            os.close(master)
+            os.close(slave)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn("kelvara: --model takes a name of the model list, not 'Spectro LAB'\n" +
+                      fault + "\n", refused.stderr)
+
 
 def main():
     """Usage: test_instruments.py KELVARA KELVARA_SIM [unittest arguments]"""
