@@ -26,7 +26,7 @@ using Json = nlohmann::json;
 constexpr unsigned long kBaudRates[] = {300, 1200, 2400, 4800, 9600, 19200};
 // The journal has four value columns.
 constexpr std::size_t kMostValues = 4;
-constexpr std::size_t kLongestName = 60;
+constexpr std::size_t kLongestName = 40; // bytes: the Model list stays narrow
 constexpr std::size_t kLongestCommand = 64;
 constexpr long long kLastPosition = 2000; // the log's cap
 constexpr long long kMostNumbers = 100;
