@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,18 +32,23 @@ FieldValue rule(FieldRule::Kind kind, std::optional<double> scale = std::nullopt
     return value;
 }
 
-// Switches the numeric locale for as long as it lives; `ok` tells whether it could.
+// Switches the numeric locale to the first of `names` the system knows, for as long as it
+// lives; `found` tells whether there was one.
 class NumericLocale {
 public:
-    explicit NumericLocale(const char* name)
-        : before_(std::setlocale(LC_NUMERIC, nullptr)), ok(std::setlocale(LC_NUMERIC, name)) {}
-    ~NumericLocale() { std::setlocale(LC_NUMERIC, before_.c_str()); }
+    explicit NumericLocale(std::initializer_list<const char*> names)
+        : previous_(std::setlocale(LC_NUMERIC, nullptr)) {
+        for (const char* name : names) {
+            if (!found)
+                found = std::setlocale(LC_NUMERIC, name) != nullptr;
+        }
+    }
+    ~NumericLocale() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
+
+    bool found = false;
 
 private:
-    std::string before_;
-
-public:
-    const bool ok;
+    std::string previous_;
 };
 
 struct Case {
@@ -71,8 +77,8 @@ TEST(ValueText, CutsTheFieldAndScalesIt) {
 // Instruments write a decimal point whatever the locale; the program writes the numbers it
 // makes with the locale's mark, as the spreadsheet reads them.
 TEST(ValueText, ReadsTheDecimalPointAndWritesTheLocalesMarkInACommaLocale) {
-    NumericLocale german("de_DE.UTF-8");
-    if (!german.ok)
+    NumericLocale german({"de_DE.UTF-8", "German_Germany.1252"}); // POSIX, Windows
+    if (!german.found)
         GTEST_SKIP() << "the locale de_DE.UTF-8 is not generated (scripts/setup generates it)";
     const std::vector<Case> cases = {
         {"L* 52.31 a* -3.10 b* 12.77", number(2), "-3.10"}, // a text stays as it is
