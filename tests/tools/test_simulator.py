@@ -115,6 +115,25 @@ class SimulatorTest(unittest.TestCase):
         for (c, m, y, v), sent in zip(cells, received.split(b"\r\n")):
             self.assertEqual(sent, ("V%s C%s M%s Y%s " % (v, c, m, y)).encode())
 
+    def test_the_readmes_example_is_a_good_file(self):
+        """The example that README.md gives of a file, so that it stays one that works."""
+        readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                              "README.md")
+        with open(readme, encoding="utf-8") as file:
+            text = file.read()
+        section = text[text.index("## Instruments of your own"):]
+        example = section[section.index("```json\n") + 8:section.index("\n```\n")]
+        with open(self.instruments, "w", encoding="utf-8") as file:
+            file.write(example)
+        listed = run("--list", "--instruments", self.instruments)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertEqual(listed.stdout.splitlines()[11:],
+                         ["11\tSpectro LAB", "12\tQuad Densitometer"])
+        received, cells, line = self.play("Quad Densitometer", 1)
+        self.assertEqual(line, (1200, 2))
+        c, m, y, k = cells[0]
+        self.assertEqual(received, ("K%s C%s M%s Y%s \r\n" % (k, c, m, y)).encode())
+
     def test_a_file_that_cannot_be_used_ends_the_simulator_with_its_fault(self):
         with open(self.instruments, "w", encoding="utf-8") as file:
             file.write(SPECTRO.replace('"number": 2', '"number": 0'))
