@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/CommandLinePlatform.h"
+#include "app/OperatorInstruments.h"
 #include "capture/InstrumentModels.h"
 
 #include <QCommandLineParser>
@@ -35,10 +36,8 @@ QString logHelp(const QString& logFile) {
 } // namespace
 
 int modelIndexNamed(const QString& name) {
-    for (const InstrumentModel& model : InstrumentModels())
-        if (name == QLatin1String(model.name))
-            return model.index;
-    return -1;
+    const InstrumentModel* model = FindInstrumentModelNamed(name.toStdString());
+    return model ? model->index : -1;
 }
 
 QString profileSuffix(const QString& profile) {
@@ -46,7 +45,7 @@ QString profileSuffix(const QString& profile) {
 }
 
 CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDisplay,
-                                    const QString& logFile) {
+                                    const QString& logFile, const QString& instrumentsFault) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
     // Not addHelpOption(): its --help-all would promise a list of Qt's options that only
@@ -91,7 +90,16 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
         QStringLiteral("The instrument's model for --no-window, as the model list names it "
                        "(default: the one saved at the last Quit)."),
         QStringLiteral("name"));
-    parser.addOptions({com1, com2, defaults, verbose, spreadsheet, profile, noWindow, model});
+    const QCommandLineOption checkInstrumentsFile(
+        QStringLiteral("check-instruments"),
+        QStringLiteral("Checks an instruments file and prints what Kelvara understood of each "
+                       "instrument, its fields applied to its sample line; exit status 0 when "
+                       "it is good, 1 with the fault (file, line and field) when not. The "
+                       "operator's own file is %1.")
+            .arg(QDir::toNativeSeparators(operatorInstrumentsFile())),
+        QStringLiteral("file"));
+    parser.addOptions({com1, com2, defaults, verbose, spreadsheet, profile, noWindow, model,
+                       checkInstrumentsFile});
     parser.addOptions(plantCommandLineOptions());
     if (!parser.parse(arguments)) {
         tell(QStringLiteral("%1: %2 (kelvara --help lists the options)\n")
@@ -110,6 +118,11 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
     if (parser.isSet(version)) {
         tell(QStringLiteral("%1 %2\n").arg(kProgram, KELVARA_VERSION), false);
         return {0, {}};
+    }
+    if (parser.isSet(checkInstrumentsFile)) {
+        const InstrumentsCheck check = checkInstruments(parser.value(checkInstrumentsFile));
+        tell(check.text, check.exitCode != 0);
+        return {check.exitCode, {}};
     }
     if (withoutDisplay && !parser.isSet(noWindow)) {
         tell(QStringLiteral("%1: no display to open the window on (DISPLAY is not set)\n")
@@ -144,7 +157,8 @@ CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDi
     answer.options.model = parser.value(model);
     if (!answer.options.model.isEmpty() && modelIndexNamed(answer.options.model) < 0) {
         tell(QStringLiteral("%1: --model takes a name of the model list, not '%2'\n")
-                 .arg(kProgram, answer.options.model));
+                 .arg(kProgram, answer.options.model) +
+             (instrumentsFault.isEmpty() ? QString() : instrumentsFault + QLatin1Char('\n')));
         return {1, {}};
     }
     answer.options.devices = {parser.value(com1), parser.value(com2)};

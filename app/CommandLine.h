@@ -44,7 +44,10 @@ QString profileSuffix(const QString& profile);
 // The index of the model the model list names so, or -1.
 int modelIndexNamed(const QString& name);
 
+// `instrumentsFault` says why the operator's instruments file added no models, if it did
+// not: a --model that names none of the list is told it too.
 CommandLineAnswer answerCommandLine(const QStringList& arguments, bool withoutDisplay,
-                                    const QString& logFile);
+                                    const QString& logFile,
+                                    const QString& instrumentsFault = QString());
 
 } // namespace kelvara

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <vector>
 
 namespace kelvara {
 namespace {
@@ -67,7 +68,7 @@ QStringList colourNames() {
 QStringList modelNames() {
     QStringList names;
     for (const InstrumentModel& model : InstrumentModels())
-        names << QString::fromLatin1(model.name);
+        names << QString::fromStdString(model.name);
     return names;
 }
 
@@ -81,26 +82,29 @@ struct SettingsListPlace {
     QStringList items;
 };
 
-const SettingsListPlace kSettingsLists[] = {
-    {"Label1",
-     "BaudRate",
-     {0, 0},
-     "ComboBoxBaudRate",
-     {0, 16},
-     73,
-     {"300", "1200", "2400", "4800", "9600", "19200"}},
-    {"Label2", "DataBits", {72, 0}, "ComboBoxDataBits", {72, 16}, 57, {"5", "6", "7", "8"}},
-    {"Label3", "StopBits", {128, 0}, "ComboBoxStopBits", {128, 16}, 57, {"1", "1.5", "2"}},
-    {"Label4",
-     "Parity",
-     {184, 0},
-     "ComboBoxParity",
-     {184, 16},
-     57,
-     {"Even", "Mark", "None", "Odd", "Space"}},
-    {"Label5", "Model", {240, 0}, "ComboBoxModel", {240, 16}, 120, modelNames()},
-    {"Label6", "CR+LF / CR", {364, 1}, "ComboBoxCrLf", {365, 15}, 73, {"CR+LF", "CR", "LF"}},
-};
+// Made with the window, so that the model list holds every model added before it.
+std::vector<SettingsListPlace> settingsLists() {
+    return {
+        {"Label1",
+         "BaudRate",
+         {0, 0},
+         "ComboBoxBaudRate",
+         {0, 16},
+         73,
+         {"300", "1200", "2400", "4800", "9600", "19200"}},
+        {"Label2", "DataBits", {72, 0}, "ComboBoxDataBits", {72, 16}, 57, {"5", "6", "7", "8"}},
+        {"Label3", "StopBits", {128, 0}, "ComboBoxStopBits", {128, 16}, 57, {"1", "1.5", "2"}},
+        {"Label4",
+         "Parity",
+         {184, 0},
+         "ComboBoxParity",
+         {184, 16},
+         57,
+         {"Even", "Mark", "None", "Odd", "Space"}},
+        {"Label5", "Model", {240, 0}, "ComboBoxModel", {240, 16}, 120, modelNames()},
+        {"Label6", "CR+LF / CR", {364, 1}, "ComboBoxCrLf", {365, 15}, 73, {"CR+LF", "CR", "LF"}},
+    };
+}
 
 // The width at which a closed list, `width` wide as placed, shows each of its entries
 // whole in its own font: the place's width, or more.
@@ -181,8 +185,9 @@ void TMainForm::createSettingsWindow() {
     // A list widened to show its entries whole moves the ones after it to the right.
     int widened = 0;
     // Created left to right, which is also the tab order.
+    const std::vector<SettingsListPlace> places = settingsLists();
     for (int i = 0; i < 6; ++i) {
-        const SettingsListPlace& place = kSettingsLists[i];
+        const SettingsListPlace& place = places[static_cast<std::size_t>(i)];
         const QPoint shift(widened, 0);
         *labels[i] = new QLabel(QString::fromLatin1(place.labelText), panel);
         (*labels[i])->setObjectName(QString::fromLatin1(place.labelName));

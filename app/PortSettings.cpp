@@ -26,13 +26,30 @@ int toInteger(const QString& text) {
 constexpr TParity kParityByPosition[] = {TParity::even, TParity::mark, TParity::none, TParity::odd,
                                          TParity::space};
 
-// Shows the settings in the lists by their entries' texts; no parity.
+// The parity list's entry of a model's parity.
+QString parityEntry(LineParity parity) {
+    switch (parity) {
+    case LineParity::Even:
+        return QStringLiteral("Even");
+    case LineParity::Odd:
+        return QStringLiteral("Odd");
+    case LineParity::Mark:
+        return QStringLiteral("Mark");
+    case LineParity::Space:
+        return QStringLiteral("Space");
+    case LineParity::None:
+        break;
+    }
+    return QStringLiteral("None");
+}
+
+// Shows the settings in the lists by their entries' texts.
 void showSettings(const ModelLineSettings& line, QComboBox* baudRate, QComboBox* dataBits,
                   QComboBox* stopBits, QComboBox* parity) {
     baudRate->setCurrentIndex(baudRate->findText(QString::number(line.baudRate)));
     dataBits->setCurrentIndex(dataBits->findText(QString::number(line.dataBits)));
     stopBits->setCurrentIndex(stopBits->findText(QString::number(line.stopBits)));
-    parity->setCurrentIndex(parity->findText(QStringLiteral("None")));
+    parity->setCurrentIndex(parity->findText(parityEntry(line.parity)));
 }
 
 } // namespace
@@ -76,17 +93,17 @@ void TMainForm::ParityChange() {
         ComThread1.SetParity(kParityByPosition[position]);
 }
 
-// A preset only changes what the lists and the Color group show. The Macbeth RD-914
-// is also asked to send; that is refused silently while no port is open. Typed text
-// selects no model and changes nothing.
+// A preset only changes what the lists and the Color group show. A model with a command
+// on pick (the Macbeth RD-914) is also asked to send; that is refused silently while no port is
+// open. Typed text selects no model and changes nothing.
 void TMainForm::ModelChange() {
     wakeTick(); // the line that arrived under the model before ends
     const InstrumentModel* model = FindInstrumentModel(ModelIndex());
     if (!model)
         return;
     ShowPreset(*model);
-    if (*model->commandOnPick)
-        ComThread1.Write(std::string(model->commandOnPick));
+    if (!model->commandOnPick.empty())
+        ComThread1.Write(model->commandOnPick);
 }
 
 void TMainForm::ShowPreset(const InstrumentModel& model) {

@@ -26,6 +26,22 @@ constexpr int kTickInterval = 50;
 constexpr std::chrono::milliseconds kQuietLine{300};
 constexpr std::chrono::milliseconds kMostDraining{3000};
 
+TParity portParity(LineParity parity) {
+    switch (parity) {
+    case LineParity::Even:
+        return TParity::even;
+    case LineParity::Odd:
+        return TParity::odd;
+    case LineParity::Mark:
+        return TParity::mark;
+    case LineParity::Space:
+        return TParity::space;
+    case LineParity::None:
+        break;
+    }
+    return TParity::none;
+}
+
 // What the window would show, as lines of the error output; each text once in a row.
 SessionReports reportsToTheLog() {
     auto last = std::make_shared<std::string>();
@@ -66,7 +82,7 @@ int runStationWithoutWindow(const StationChoice& choice, ReadingJournal& journal
     port.SetBaud(model->line.baudRate);
     port.SetDataBits(model->line.dataBits);
     port.SetStopBits(model->line.stopBits == 2 ? TStopBits::s2 : TStopBits::s1);
-    port.SetParity(TParity::none);
+    port.SetParity(portParity(model->line.parity));
     const OperatorChoices choices{choice.modelIndex, choice.colourIndex};
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastBlock = Clock::now();
@@ -82,7 +98,7 @@ int runStationWithoutWindow(const StationChoice& choice, ReadingJournal& journal
     });
     if (!session.Start(1, choice.device.toStdString()))
         return 1;
-    qCInfo(stationLog).noquote() << "reading" << model->name << "on"
+    qCInfo(stationLog).noquote() << "reading" << QString::fromStdString(model->name) << "on"
                                  << (choice.device.isEmpty() ? QStringLiteral("COM1")
                                                              : choice.device);
 

@@ -6,6 +6,7 @@
 #include "app/DiagnosticLog.h"
 #include "app/ExceptionDisplay.h"
 #include "app/MainForm.h"
+#include "app/OperatorInstruments.h"
 #include "app/OperatorSettings.h"
 #include "app/PlantPublishing.h"
 #include "app/ProgramLock.h"
@@ -16,6 +17,7 @@
 #include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 
 #include <array>
@@ -107,13 +109,18 @@ int main(int argc, char** argv) {
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
         QStringLiteral("/Kelvara");
     const QString logFolder = dataFolder + QStringLiteral("/log");
+    // The operator's instruments join the model list before anything reads it (--model
+    // NAME too); why a file added none is told once the program goes on.
+    const QString instrumentsFault =
+        kelvara::addOperatorInstruments(kelvara::operatorInstrumentsFile());
     // Read once the application object has taken Qt's own options out of the arguments.
     const kelvara::CommandLineAnswer answer =
         kelvara::answerCommandLine(kelvara::KelvaraApplication::arguments(), withoutDisplay,
-                                   kelvara::diagnosticLogFile(logFolder));
+                                   kelvara::diagnosticLogFile(logFolder), instrumentsFault);
     if (answer.exitCode)
         return *answer.exitCode;
     kelvara::installDiagnosticLog(answer.options.verbose, logFolder);
+    kelvara::logInstrumentsFault(instrumentsFault);
     const QString profile = kelvara::profileSuffix(answer.options.profile);
     // One Kelvara for each profile: its settings and its journal's files are its alone.
     QLockFile profileLock(dataFolder + QStringLiteral("/kelvara%1.lock").arg(profile));
@@ -152,6 +159,10 @@ int main(int argc, char** argv) {
         if (answer.options.spreadsheet)
             MainForm.setSpreadsheetOn(*answer.options.spreadsheet);
         MainForm.show();
+        if (!instrumentsFault.isEmpty()) // in front of the window, once it is there
+            QTimer::singleShot(0, &MainForm, [&instrumentsFault] {
+                kelvara::showInstrumentsFault(instrumentsFault);
+            });
         kelvara::KelvaraApplication::exec();
         // A device the operator did not choose in the window stays this run's alone.
         std::array<bool, 2> keepSavedDevice = fromEnvironment;

@@ -38,8 +38,8 @@ long residentKilobytes() {
     return -1;
 }
 
-// The stream: runs of readings of one model after another, TC-6DS excluded (its
-// readings have no line ends: a block of several is one line).
+// The stream: runs of readings of one model after another, of every model in the table
+// but those whose lines hold no line end (the TC-6DS: a block of several is one line).
 std::vector<std::pair<int, std::string>> makeStream(std::size_t bytes) {
     std::mt19937 random(1);
     const auto& models = kelvara::InstrumentModels();
@@ -47,7 +47,7 @@ std::vector<std::pair<int, std::string>> makeStream(std::size_t bytes) {
     std::size_t total = 0;
     while (total < bytes) {
         const auto& model = models[random() % models.size()];
-        if (model.index == kelvara::kTc6dsDensity || model.index == kelvara::kTc6dsReflection)
+        if (model.closesItsLine)
             continue;
         std::string run;
         for (int i = 0; i < 100; ++i)

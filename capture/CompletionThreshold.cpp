@@ -6,7 +6,21 @@ namespace kelvara {
 
 std::optional<std::size_t> CompletionThreshold(int modelIndex) {
     const InstrumentModel* model = FindInstrumentModel(modelIndex);
-    return model ? model->completionThreshold : std::nullopt;
+    return model ? CompletionThreshold(*model) : std::nullopt;
+}
+
+std::optional<std::size_t> CompletionThreshold(const InstrumentModel& model) {
+    const CompletionRule& rule = model.completion;
+    switch (rule.kind) {
+    case CompletionRule::LongerThan:
+        return rule.length;
+    case CompletionRule::Characters:
+        // Complete at `length` characters: longer than one less.
+        return rule.length > 0 ? rule.length - 1 : 0;
+    case CompletionRule::LineEnd:
+        break;
+    }
+    return std::nullopt;
 }
 
 bool IsComplete(const std::string& line, int modelIndex) {
@@ -15,17 +29,20 @@ bool IsComplete(const std::string& line, int modelIndex) {
 }
 
 LineCompletion CompletionOf(const std::string& line, bool ended, int modelIndex) {
-    if (!FindInstrumentModel(modelIndex)) {
-        return LineCompletion::Arriving;
-    }
-    if (IsComplete(line, modelIndex)) {
+    const InstrumentModel* model = FindInstrumentModel(modelIndex);
+    return model ? CompletionOf(line, ended, *model) : LineCompletion::Arriving;
+}
+
+LineCompletion CompletionOf(const std::string& line, bool ended, const InstrumentModel& model) {
+    const std::optional<std::size_t> threshold = CompletionThreshold(model);
+    if (threshold && line.size() > *threshold) {
         return LineCompletion::Complete;
     }
     if (!ended) {
         return LineCompletion::Arriving;
     }
     // A model without a threshold takes any line that has ended with text in it.
-    const bool takesEndedLines = !CompletionThreshold(modelIndex) && !line.empty();
+    const bool takesEndedLines = !threshold && !line.empty();
     return takesEndedLines ? LineCompletion::Complete : LineCompletion::TooShort;
 }
 

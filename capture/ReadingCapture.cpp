@@ -134,7 +134,7 @@ void ReadingCapture::takeCompleteLines(int modelIndex, int colorIndex,
             taken.push_back(
                 {TakenLine::ModelChanged, readingOf(line, mixedLineModel_, colorIndex), {}});
             finishLine(TakenLine::ModelChanged, line);
-            closeIfTc6ds(modelIndex);
+            closeIfItClosesItsLine(modelIndex);
             continue;
         }
         switch (completion) {
@@ -163,7 +163,7 @@ void ReadingCapture::takeCompleteLines(int modelIndex, int colorIndex,
                    escaped(line) + "\"";
         });
         const int at = lineIndex_++;
-        closeIfTc6ds(modelIndex);
+        closeIfItClosesItsLine(modelIndex);
         taken.push_back(std::move(reading));
         if (++readingsOnPage_ >= kReadingsPerPage) {
             turnPage(at);
@@ -171,10 +171,11 @@ void ReadingCapture::takeCompleteLines(int modelIndex, int colorIndex,
     }
 }
 
-// TC-6DS data holds no line ends: the capture closes a line it has finished, so that the
-// next bytes begin the next line.
-void ReadingCapture::closeIfTc6ds(int modelIndex) {
-    if (modelIndex == kTc6dsDensity || modelIndex == kTc6dsReflection) {
+// A model whose data holds no line ends (the TC-6DS): the capture closes a line it has
+// finished, so that the next bytes begin the next line.
+void ReadingCapture::closeIfItClosesItsLine(int modelIndex) {
+    const InstrumentModel* model = FindInstrumentModel(modelIndex);
+    if (model && model->closesItsLine) {
         log_.Append(kLineEnd);
     }
 }

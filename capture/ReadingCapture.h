@@ -73,7 +73,7 @@ private:
     bool watchedLineOpen() const;
     bool watchedLineEnded() const;
     void followModel(int modelIndex);
-    void closeIfTc6ds(int modelIndex);
+    void closeIfItClosesItsLine(int modelIndex);
     void takeCompleteLines(int modelIndex, int colorIndex, std::vector<TakenLine>& taken);
     TakenLine cut(const std::string& line, int modelIndex, int colorIndex);
     void finishLine(TakenLine::Kind kind, const std::string& line);

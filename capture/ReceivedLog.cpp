@@ -10,8 +10,8 @@ namespace {
 
 const std::string kLineEnd = "\r\n";
 
-// A TC-6DS block: each byte as its signed 8-bit decimal number, with nothing between
-// the numbers. The result holds no CR LF, whatever the bytes are.
+// Each byte as its signed 8-bit decimal number, with nothing between
+// the numbers (the TC-6DS). The result holds no CR LF, whatever the bytes are.
 std::string signedDecimals(const std::string& buffer) {
     std::string text;
     text.reserve(buffer.size() * 4);
@@ -25,8 +25,8 @@ std::string signedDecimals(const std::string& buffer) {
     return text;
 }
 
-// An X-Rite Single block: an LF after every CR, also after a CR that an LF follows
-// already, so that every CR the instrument sends ends a line of the log.
+// An LF after every CR, also after a CR that an LF follows
+// already, so that every CR the instrument sends ends a line of the log (the X-Rite Single).
 std::string linefeedAfterEachReturn(const std::string& buffer) {
     std::string text;
     text.reserve(buffer.size() * 2);
@@ -39,19 +39,19 @@ std::string linefeedAfterEachReturn(const std::string& buffer) {
     return text;
 }
 
-std::string asLogText(const std::string& buffer, int modelIndex) {
-    switch (modelIndex) {
-    case kTc6dsDensity:
-    case kTc6dsReflection:
-        return signedDecimals(buffer);
-    case kXRiteSingle:
-        return linefeedAfterEachReturn(buffer);
-    default:
-        return buffer;
-    }
-}
-
 } // namespace
+
+std::string LogTextOf(const std::string& buffer, ByteTransform transform) {
+    switch (transform) {
+    case ByteTransform::SignedDecimals:
+        return signedDecimals(buffer);
+    case ByteTransform::LinefeedAfterReturn:
+        return linefeedAfterEachReturn(buffer);
+    case ByteTransform::None:
+        break;
+    }
+    return buffer;
+}
 
 ReceivedLog::ReceivedLog(std::string text) : text_(std::move(text)) {}
 
@@ -121,7 +121,8 @@ std::size_t AppendReceivedBlock(ReceivedLog& log, const std::string& buffer, int
         log.RemoveFirstLine();
         ++removed;
     }
-    log.Append(asLogText(buffer, modelIndex));
+    const InstrumentModel* model = FindInstrumentModel(modelIndex);
+    log.Append(LogTextOf(buffer, model ? model->transform : ByteTransform::None));
     return removed;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/InstrumentModels.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,13 +38,17 @@ private:
     std::uint64_t revision_ = 0;
 };
 
+// A received block as the byte transform writes it into the log.
+std::string LogTextOf(const std::string& buffer, ByteTransform transform);
+
 // The most characters the log keeps before a block is appended.
 constexpr std::size_t kLogCapacity = 2000;
 
 // Appends one received block to the log: first drops lines from the top while the
-// log and the raw block together exceed the cap, then inserts the block as the
-// selected model writes it (TC-6DS: each byte as a signed decimal number;
-// X-Rite Single: an LF after each CR; every other model: as received).
+// log and the raw block together exceed the cap, then inserts the block as the byte
+// transform of the selected model writes it (InstrumentModels.h; the TC-6DS: each byte
+// as a signed decimal number; the X-Rite Single: an LF after each CR; a model without one,
+// or no model: as received).
 // Returns how many lines the cap removed from the top.
 std::size_t AppendReceivedBlock(ReceivedLog& log, const std::string& buffer, int modelIndex);
 

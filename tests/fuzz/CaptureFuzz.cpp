@@ -43,6 +43,28 @@ void checkLines(const std::vector<kelvara::TakenLine>& taken) {
     }
 }
 
+// The models of the table, one of them added as an operator adds one: numbers found on a
+// line ended by CR LF, one of them scaled.
+int modelCount() {
+    static const int count = [] {
+        kelvara::InstrumentModel added;
+        added.name = "Fuzzed Spectro";
+        added.completion = {kelvara::CompletionRule::LineEnd, 0};
+        added.layouts.resize(1);
+        for (int n = 1; n <= 3; ++n) {
+            kelvara::FieldValue value;
+            value.field = {kelvara::FieldRule::NthNumber, 0, 0, n};
+            value.keysAfter = {n < 3 ? 1 : 0};
+            if (n == 2)
+                value.scale = 0.5;
+            added.layouts[0].push_back(value);
+        }
+        kelvara::AddInstrumentModel(added);
+        return static_cast<int>(kelvara::InstrumentModels().size());
+    }();
+    return count;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -50,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     // The first byte picks the model (and one value outside the list), the second the
     // colour; then each block is a length byte followed by up to that many bytes.
-    int model = data[0] % 12;
+    int model = data[0] % (modelCount() + 1);
     const int colour = data[1] % 7;
     kelvara::ReadingCapture capture("Kelvara V.1.14");
     std::size_t at = 2;
@@ -58,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (at < size) {
         const std::size_t wanted = data[at++];
         if (wanted == kChangeModel && at < size) {
-            model = data[at++] % 12;
+            model = data[at++] % (modelCount() + 1);
             checkLines(capture.Timing(model, colour));
             checkTaken(capture, model);
             continue;

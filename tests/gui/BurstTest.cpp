@@ -70,8 +70,8 @@ private slots:
         for (const auto& model : InstrumentModels()) {
             // TC-6DS data holds no line ends: readings that arrive within one tick share
             // a line, so they are sent one after the other.
-            const bool burst = model.index != kTc6dsDensity && model.index != kTc6dsReflection;
-            QTest::newRow(model.name) << model.index << burst;
+            const bool burst = !model.closesItsLine;
+            QTest::newRow(model.name.c_str()) << model.index << burst;
         }
     }
 
@@ -142,7 +142,7 @@ private slots:
     void aLongLineOfGarbageKeepsTheLogWithinItsCap_data() {
         QTest::addColumn<int>("model");
         for (int model : {kMacbethRd918, kMacbethRd914})
-            QTest::newRow(InstrumentModels()[model].name) << model;
+            QTest::newRow(InstrumentModels()[model].name.c_str()) << model;
     }
 
     void aLongLineOfGarbageKeepsTheLogWithinItsCap() {

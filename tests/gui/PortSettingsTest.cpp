@@ -218,7 +218,7 @@ private slots:
             {kXRite504All, untouched, true, kColorC},
         };
         for (const Case& c : cases)
-            QTest::newRow(InstrumentModels()[c.model].name)
+            QTest::newRow(InstrumentModels()[c.model].name.c_str())
                 << c.model << c.shown << c.colorEnabled << c.color;
     }
     void presetsShowSettingsAndSetTheColorGroupOnly() {

@@ -178,7 +178,9 @@ class PlantTest(DesktopTestCase):
             self.assertEqual(payload["colour"], colour)
             self.assertEqual(len(payload["values"]), len(values))
             for sent, journalled in zip(payload["values"], values):
-                self.assertIsInstance(sent, float, "%r should be a number" % (sent,))
+                # A JSON number, not a text; a value such as 1.00 is written as 1.
+                self.assertTrue(isinstance(sent, (int, float)) and not isinstance(sent, bool),
+                                "%r should be a number" % (sent,))
                 self.assertAlmostEqual(sent, float(journalled), places=9)
 
     def assertToldOnce(self, station, cause):

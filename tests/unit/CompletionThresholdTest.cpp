@@ -87,11 +87,12 @@ TEST(CompletionThreshold, ModelsWithoutAThresholdTakeLinesAtTheirEnd) {
 TEST(CompletionThreshold, TheShortestCompleteLineIsTheShortestThatHoldsEveryField) {
     const std::string longLine = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (const InstrumentModel& model : InstrumentModels()) {
-        if (!model.completionThreshold || model.index == kTc6dsDensity ||
-            model.index == kTc6dsReflection) {
-            continue; // the TC-6DS: one number from the first four characters, tested on its own
+        if (model.completion.kind != CompletionRule::LongerThan) {
+            // complete at their line end: no threshold; the TC-6DS: one number from the first
+            // four characters, tested on its own
+            continue;
         }
-        const std::size_t threshold = *model.completionThreshold;
+        const std::size_t threshold = *CompletionThreshold(model.index);
         const std::string shortest = longLine.substr(0, threshold + 1);
         for (int colour = kColorY; colour <= kColorCmyk; ++colour) { // Direct puts the line
             RecordingDelivery fromShortest;

@@ -42,6 +42,40 @@ TEST(Field, CountsFromOneAndNeverFails) {
     }
 }
 
+// A number is digits with a decimal point and digits after it, and a sign right before
+// them; anything else separates numbers.
+TEST(NthNumber, FindsTheNumbersOfALineInOrder) {
+    struct Case {
+        std::string line;
+        int number;
+        std::string found; // "none" where there is none
+    };
+    const std::vector<Case> cases = {
+        {"L* 52.31 a* -3.10 b* 12.77", 1, "52.31"},
+        {"L* 52.31 a* -3.10 b* 12.77", 2, "-3.10"},
+        {"L* 52.31 a* -3.10 b* 12.77", 3, "12.77"},
+        {"L* 52.31 a* -3.10 b* 12.77", 4, "none"},
+        {"V1.45", 1, "1.45"},
+        {"V 1.62,C 1.45", 2, "1.45"},
+        {"+7 -0", 1, "+7"},
+        {"+7 -0", 2, "-0"},
+        {"12-34", 2, "-34"},   // a sign right before digits belongs to them
+        {"1.2.3", 2, "3"},     // a second decimal point ends the number
+        {"5. and .5", 1, "5"}, // a point without digits after it is no part of it
+        {"5. and .5", 2, "5"},
+        {"- 3", 1, "3"}, // nor is a sign apart from the digits
+        {"ERR", 1, "none"},
+        {"", 1, "none"},
+        {"1 2", 0, "none"},
+        {"1 2", -1, "none"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<NumberSpan> span = NthNumber(c.line, c.number);
+        EXPECT_EQ(span ? c.line.substr(span->at, span->length) : "none", c.found)
+            << "number " << c.number << " of \"" << c.line << "\"";
+    }
+}
+
 TEST(DispatchReading, EachModelAndColourDeliversItsRow) {
     struct Case {
         int model;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -22,6 +23,34 @@ TEST(InstrumentModels, EachIsFoundByItsIndexAndNamedOnce) {
     }
     EXPECT_EQ(FindInstrumentModel(-1), nullptr);
     EXPECT_EQ(FindInstrumentModel(static_cast<int>(models.size())), nullptr);
+}
+
+// Tests and the window name the built-in models by these constants.
+TEST(InstrumentModels, TheBuiltInOnesStandWhereTheirConstantsSay) {
+    const struct {
+        int index;
+        const char* name;
+    } cases[] = {
+        {kMacbethRd1151pb, "Macbeth RD-1151PB"},
+        {kMacbethRd1255, "Macbeth RD-1255"},
+        {kXRiteSingle, "X-Rite Single"},
+        {kXRite3Color, "X-Rite 3Color"},
+        {kXRiteAll, "X-Rite All"},
+        {kMacbethRd914, "Macbeth RD-914"},
+        {kMacbethRd918, "Macbeth RD-918"},
+        {kTc6dsDensity, "TC-6DS Density"},
+        {kTc6dsReflection, "TC-6DS Reflection"},
+        {kXRite504Single, "X-Rite 504 Single"},
+        {kXRite504All, "X-Rite 504 All"},
+    };
+    EXPECT_EQ(BuiltInModelCount(), std::size(cases));
+    for (const auto& c : cases) {
+        ASSERT_NE(FindInstrumentModel(c.index), nullptr) << c.name;
+        EXPECT_EQ(FindInstrumentModel(c.index)->name, c.name);
+        EXPECT_EQ(FindInstrumentModelNamed(c.name), FindInstrumentModel(c.index));
+    }
+    EXPECT_EQ(FindInstrumentModelNamed("X-Rite"), nullptr);
+    EXPECT_EQ(FindInstrumentModelNamed(""), nullptr);
 }
 
 } // namespace

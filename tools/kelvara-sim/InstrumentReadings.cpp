@@ -1,90 +1,72 @@
 #include "InstrumentReadings.h"
 
-#include <cstdio>
+#include "capture/SampleLine.h"
+
+#include <algorithm>
 
 namespace kelvara::sim {
 
 namespace {
 
-// A density as the instruments print it: "1.45".
-std::string density(std::mt19937& random) {
-    std::uniform_int_distribution<int> hundredths(5, 250);
-    char text[8];
-    std::snprintf(text, sizeof text, "%4.2f", hundredths(random) / 100.0);
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+long long powerOfTen(std::size_t exponent) {
+    long long power = 1;
+    for (std::size_t i = 0; i < exponent; ++i)
+        power *= 10;
+    return power;
+}
+
+// A number of the sample drawn anew within half and one and a half of its value, with as
+// many digits before and after its decimal point, so that every field keeps its place.
+std::string drawn(const std::string& digits, std::size_t whole, std::mt19937& random) {
+    const std::size_t decimals = digits.size() - whole;
+    long long units = 0;
+    for (const char c : digits)
+        units = units * 10 + (c - '0');
+    const long long most = powerOfTen(digits.size()) - 1;
+    const long long least = whole > 1 ? powerOfTen(digits.size() - 1) : 0;
+    long long low = std::max(least, units / 2);
+    long long high = std::min(most, units + units / 2);
+    if (units == 0 || low > high) {
+        low = least;
+        high = most;
+    }
+    const long long value = std::uniform_int_distribution<long long>(low, high)(random);
+    std::string text = std::to_string(value);
+    text.insert(0, digits.size() > text.size() ? digits.size() - text.size() : 0, '0');
+    if (decimals > 0)
+        text.insert(text.size() - decimals, ".");
     return text;
 }
 
-struct Cmyk {
-    std::string c, m, y, k;
-};
-
-Cmyk cmyk(std::mt19937& random) {
-    return {density(random), density(random), density(random), density(random)};
-}
-
-// Macbeth RD-1151PB: "K 1.62 C1.45 M1.38 Y0.95" - K at 3, C at 9, M at 15, Y at 21.
-Reading rd1151pb(std::mt19937& random) {
-    const Cmyk d = cmyk(random);
-    return {"K " + d.k + " C" + d.c + " M" + d.m + " Y" + d.y + "\r\n", {d.c, d.m, d.y, d.k}};
-}
-
-// Macbeth RD-1255: "K 1.62 C 1.45 M 1.38 Y 0.95" - K at 3, C at 10, M at 17, Y at 24.
-Reading rd1255(std::mt19937& random) {
-    const Cmyk d = cmyk(random);
-    return {"K " + d.k + " C " + d.c + " M " + d.m + " Y " + d.y + "\r\n", {d.c, d.m, d.y, d.k}};
-}
-
-// X-Rite Single: "V1.45" ended by CR alone.
-Reading xriteSingle(std::mt19937& random) {
-    const std::string v = density(random);
-    return {"V" + v + "\r", {v}};
-}
-
-// X-Rite 3Color: "C1.45 M1.38 Y0.95 " - each field followed by a space, then CR LF.
-Reading xrite3Color(std::mt19937& random) {
-    const Cmyk d = cmyk(random);
-    return {"C" + d.c + " M" + d.m + " Y" + d.y + " \r\n", {d.c, d.m, d.y}};
-}
-
-// X-Rite All: visual density first, then C, M, Y; the visual goes into the last cell.
-Reading xriteAll(std::mt19937& random) {
-    const Cmyk d = cmyk(random);
-    return {"V" + d.k + " C" + d.c + " M" + d.m + " Y" + d.y + " \r\n", {d.c, d.m, d.y, d.k}};
-}
-
-// Macbeth RD-914: a density line; Kelvara only shows it.
-Reading rd914(std::mt19937& random) {
-    return {"D " + density(random) + "\r\n", {}};
-}
-
-// Macbeth RD-918: "D   1.45" - the value with its sign column at 4.
-Reading rd918(std::mt19937& random) {
-    const std::string v = density(random);
-    return {"D  " + std::string(" ") + v + "\r\n", {" " + v}};
-}
-
-// TC-6DS: four decimal digits as single bytes, least significant first, then two
-// status bytes; a negative value sends -1 in place of its fourth digit.
-Reading tc6ds(std::mt19937& random, double scale) {
-    std::uniform_int_distribution<int> value(-999, 9999);
-    const int v = value(random);
-    const int magnitude = v < 0 ? -v : v;
-    std::string bytes;
-    for (int i = 0, rest = magnitude; i < 3; ++i, rest /= 10)
-        bytes += static_cast<char>(rest % 10);
-    bytes += v < 0 ? static_cast<char>(-1) : static_cast<char>(magnitude / 1000);
-    bytes += std::string("\0\0", 2);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.15g", v * scale);
-    return {bytes, {text}};
-}
-
-// X-Rite 504: "n X.XX" fields separated by commas, ended by CR LF; values at 3, 10, 17, 24.
-Reading xrite504(std::mt19937& random, bool all) {
-    const Cmyk d = cmyk(random);
-    if (!all)
-        return {"V " + d.k + "\r\n", {d.k}};
-    return {"V " + d.k + ",C " + d.c + ",M " + d.m + ",Y " + d.y + "\r\n", {d.k, d.c, d.m, d.y}};
+// The value's text with each of its numbers drawn anew; signs and everything else stay.
+std::string varied(const std::string& text, std::mt19937& random) {
+    constexpr std::size_t kMostDigits = 15;
+    std::string result;
+    for (std::size_t at = 0; at < text.size();) {
+        if (!isDigit(text[at])) {
+            result += text[at++];
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && isDigit(text[end]))
+            ++end;
+        const std::size_t whole = end - at;
+        std::string digits = text.substr(at, whole);
+        if (end + 1 < text.size() && text[end] == '.' && isDigit(text[end + 1])) {
+            ++end;
+            while (end < text.size() && isDigit(text[end]))
+                ++end;
+            digits += text.substr(at + whole + 1, end - at - whole - 1);
+        }
+        result +=
+            digits.size() <= kMostDigits ? drawn(digits, whole, random) : text.substr(at, end - at);
+        at = end;
+    }
+    return result;
 }
 
 } // namespace
@@ -98,30 +80,22 @@ const InstrumentModel* findModel(const std::string& nameOrIndex) {
 }
 
 Reading makeReading(const InstrumentModel& model, std::mt19937& random) {
-    switch (model.index) {
-    case kMacbethRd1151pb:
-        return rd1151pb(random);
-    case kMacbethRd1255:
-        return rd1255(random);
-    case kXRiteSingle:
-        return xriteSingle(random);
-    case kXRite3Color:
-        return xrite3Color(random);
-    case kXRiteAll:
-        return xriteAll(random);
-    case kMacbethRd914:
-        return rd914(random);
-    case kMacbethRd918:
-        return rd918(random);
-    case kTc6dsDensity:
-        return tc6ds(random, 0.001);
-    case kTc6dsReflection:
-        return tc6ds(random, 0.1);
-    case kXRite504Single:
-        return xrite504(random, false);
-    default:
-        return xrite504(random, true);
+    SampleReading reading;
+    switch (model.sample.kind) {
+    case SampleLine::Tc6dsDigits:
+        reading = Tc6dsDigitsReading(model, std::uniform_int_distribution<int>(-999, 9999)(random));
+        break;
+    case SampleLine::Template: {
+        std::vector<SamplePiece> pieces = ParseSampleTemplate(model.sample.text);
+        for (SamplePiece& piece : pieces) {
+            if (piece.isValue)
+                piece.text = varied(piece.text, random);
+        }
+        reading = TemplateReading(model, pieces);
+        break;
     }
+    }
+    return {reading.bytes, reading.cells};
 }
 
 } // namespace kelvara::sim

@@ -13,14 +13,15 @@ namespace kelvara::sim {
 const InstrumentModel* findModel(const std::string& nameOrIndex);
 
 // One measurement: the bytes the instrument sends, and the texts Kelvara should
-// write into the cells, in the order of the cells (for the two Macbeth densitometers
-// with all four colours: C, M, Y, K).
+// write into the cells, in the order of the cells (for a model that reads the colour,
+// those of "C M Y K": for the two Macbeth densitometers C, M, Y, K).
 struct Reading {
     std::string bytes;
     std::vector<std::string> cells;
 };
 
-// A realistic reading of the model, drawn from `random`.
+// A realistic reading of the model, drawn from `random`: its sample line with each
+// number of its values drawn anew (InstrumentModels.h).
 Reading makeReading(const InstrumentModel& model, std::mt19937& random);
 
 } // namespace kelvara::sim

@@ -1,6 +1,7 @@
 // kelvara-sim: plays a colour-measuring instrument on a serial line, so that Kelvara
 // can be seen at work without one.
 #include "InstrumentReadings.h"
+#include "capture/InstrumentFile.h"
 
 #include <chrono>
 #include <csignal>
@@ -22,19 +23,22 @@ using kelvara::InstrumentModel;
 
 const char* const kUsage = R"(Usage: kelvara-sim --model MODEL [options]
 
-Plays one of Kelvara's eleven instrument models on a serial line.
+Plays one of Kelvara's instrument models on a serial line: one of the eleven built-in
+models, or an instrument of an instruments file (Kelvara's instruments.json).
 
-  --model MODEL     the model's entry in Kelvara's list ("X-Rite All") or its
-                    position (0-10); --list shows them
-  --device PATH     send on this device (a serial port, or one end of a pair)
-                    instead of creating a pseudo-terminal pair
-  --count N         scripted: send N readings, then exit
-  --interval MS     scripted: pause MS milliseconds between readings (default 1500)
-  --burst           scripted: send all N readings in one write
-  --delay MS        scripted: wait MS milliseconds before the first reading
-  --seed S          seed of the random values (default: from the clock)
-  --list            list the models and exit
-  --help            show this text
+  --model MODEL        the model's entry in Kelvara's list ("X-Rite All") or its
+                       position (from 0); --list shows them
+  --instruments FILE   the instruments of this file follow the built-in models, as
+                       in Kelvara's list
+  --device PATH        send on this device (a serial port, or one end of a pair)
+                       instead of creating a pseudo-terminal pair
+  --count N            scripted: send N readings, then exit
+  --interval MS        scripted: pause MS milliseconds between readings (default 1500)
+  --burst              scripted: send all N readings in one write
+  --delay MS           scripted: wait MS milliseconds before the first reading
+  --seed S             seed of the random values (default: from the clock)
+  --list               list the models and exit
+  --help               show this text
 
 Without --device it creates a pseudo-terminal pair and prints the path that Kelvara
 should open, on a line of its own:
@@ -46,18 +50,23 @@ last reading until its input ends (or q and Enter), since closing it would hang
 Kelvara's end up.
 
 Without --count it is interactive: each press of Enter measures once; q and Enter,
-or end of input, quits. Each reading sent is printed as
+or end of input, quits. Each reading sent is the model's sample line with new values,
+printed as
     READING n: cell values separated by TAB
-which are the texts Kelvara should write into the cells. Commands the instrument
-receives (Kelvara sends "*2" CR to the Macbeth RD-914) are printed as
+which are the texts Kelvara should write into the cells (for a model whose values
+depend on the colour, those of "C M Y K"). Commands the instrument receives (Kelvara
+sends "*2" CR to the Macbeth RD-914) are printed as
     RECEIVED text
 The line uses the model's usual settings: 1200 baud, 8 data bits and 2 stop bits
 for Macbeth, 7 data bits and 1 stop bit for X-Rite, 8 and 1 for the TC-6DS and the
-X-Rite 504; no parity.
+X-Rite 504; no parity; an instrument of a file, those the file gives.
 )";
 
 struct Options {
     const InstrumentModel* model = nullptr;
+    std::string modelName;
+    std::string instruments;
+    bool list = false;
     std::string device;
     long count = -1;
     long intervalMs = 1500;
@@ -80,6 +89,18 @@ long number(const char* text, const char* option) {
     return value;
 }
 
+// Adds the instruments of the file to the model list; a file that cannot be used ends
+// the simulator with its fault.
+void addInstruments(const std::string& path) {
+    const kelvara::InstrumentFile file = kelvara::LoadInstrumentFile(path, path);
+    if (file.missing)
+        fail(path + ": cannot be read: there is no such file");
+    if (!file.fault.empty())
+        fail(file.fault);
+    for (const InstrumentModel& model : file.models)
+        kelvara::AddInstrumentModel(model);
+}
+
 Options parse(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -93,14 +114,11 @@ Options parse(int argc, char** argv) {
             std::cout << kUsage;
             std::exit(0);
         } else if (arg == "--list") {
-            for (const auto& model : kelvara::InstrumentModels())
-                std::cout << model.index << "\t" << model.name << "\n";
-            std::exit(0);
+            options.list = true;
         } else if (arg == "--model") {
-            const char* name = value();
-            options.model = kelvara::sim::findModel(name);
-            if (!options.model)
-                fail(std::string("unknown model \"") + name + "\"");
+            options.modelName = value();
+        } else if (arg == "--instruments") {
+            options.instruments = value();
         } else if (arg == "--device") {
             options.device = value();
         } else if (arg == "--count") {
@@ -117,8 +135,19 @@ Options parse(int argc, char** argv) {
             fail("unknown option " + arg);
         }
     }
-    if (!options.model)
+    // The models are all known once the file's are added, wherever its option stood.
+    if (!options.instruments.empty())
+        addInstruments(options.instruments);
+    if (options.list) {
+        for (const auto& model : kelvara::InstrumentModels())
+            std::cout << model.index << "\t" << model.name << "\n";
+        std::exit(0);
+    }
+    if (options.modelName.empty())
         fail("--model is required");
+    options.model = kelvara::sim::findModel(options.modelName);
+    if (!options.model)
+        fail("unknown model \"" + options.modelName + "\"");
     return options;
 }
 
@@ -139,14 +168,44 @@ speed_t speedOf(unsigned long baud) {
     }
 }
 
+tcflag_t characterSize(unsigned dataBits) {
+    switch (dataBits) {
+    case 5:
+        return CS5;
+    case 6:
+        return CS6;
+    case 7:
+        return CS7;
+    default:
+        return CS8;
+    }
+}
+
+tcflag_t parityFlags(kelvara::LineParity parity) {
+    switch (parity) {
+    case kelvara::LineParity::Even:
+        return PARENB;
+    case kelvara::LineParity::Odd:
+        return PARENB | PARODD;
+    case kelvara::LineParity::Mark:
+        return PARENB | CMSPAR | PARODD;
+    case kelvara::LineParity::Space:
+        return PARENB | CMSPAR;
+    case kelvara::LineParity::None:
+        break;
+    }
+    return 0;
+}
+
 // Raw line with the model's usual settings.
 void configure(int fd, const InstrumentModel& model) {
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0)
         return; // not a terminal: send anyway
     ::cfmakeraw(&tio);
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB);
-    tio.c_cflag |= CLOCAL | CREAD | (model.line.dataBits == 7 ? CS7 : CS8);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
+    tio.c_cflag |=
+        CLOCAL | CREAD | characterSize(model.line.dataBits) | parityFlags(model.line.parity);
     if (model.line.stopBits == 2)
         tio.c_cflag |= CSTOPB;
     ::cfsetspeed(&tio, speedOf(model.line.baudRate));

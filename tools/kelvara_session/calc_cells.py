@@ -4,6 +4,7 @@ Usage: PYTHONPATH=tools python3 -m kelvara_session.calc_cells PIPE COMMAND [ARG]
   cells RANGE  one line per cell of RANGE (e.g. A1:D3) of the first sheet of the
                spreadsheet in front: "A1 NUMBER 1.235", "B1 TEXT =1+1", "C1 EMPTY",
                "D1 FORMULA =1+1"
+  text CELL    the text the cell shows (a number as the office's locale writes it)
   cursor       the address of the selected cell of the spreadsheet in front
   shown        "visible" or "hidden": the window of the spreadsheet in front
   editing      "editing" while a cell of the spreadsheet in front is being edited, else
@@ -255,6 +256,8 @@ def main():
     document = spreadsheet(desktop)
     if command == "cells":
         print_cells(document, sys.argv[3])
+    elif command == "text":
+        print(document.Sheets.getByIndex(0).getCellRangeByName(sys.argv[3]).getString())
     elif command == "cursor":
         print(document.getCurrentController().getSelection().AbsoluteName)
     elif command == "shown":

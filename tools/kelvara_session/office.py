@@ -108,6 +108,10 @@ class Office:
             result[name] = float(text) if kind == "NUMBER" else text
         return result
 
+    def text(self, cell):
+        """The text the cell shows: a number as the office's locale writes it."""
+        return _calc_cells("text", cell).rstrip("\n")
+
     def cursor(self):
         return _calc_cells("cursor").strip()
 

@@ -48,9 +48,13 @@ class SerialNotes:
 
 
 class Session:
-    def __init__(self, kelvara, simulator):
+    def __init__(self, kelvara, simulator, instruments=None):
+        """`instruments`: the text of an instruments file, which Kelvara then finds in its
+        configuration folder and the simulator is given, so that its instruments can be
+        picked and played."""
         self.kelvara_program = kelvara
         self.simulator_program = simulator
+        self._instruments = instruments
         self.processes = Processes()
         self.folder = tempfile.mkdtemp(prefix="kelvara-session-")
         self.office = office.Office(os.path.join(self.folder, "office-profile"))
@@ -59,6 +63,8 @@ class Session:
         self.com1 = os.path.join(self.folder, "com1")
         self.com2 = os.path.join(self.folder, "no-such-port")
         self.config_folder = os.path.join(self.folder, "config")
+        self.instruments_file = (os.path.join(self.config_folder, "Kelvara", "instruments.json")
+                                 if instruments else None)
         self.data_folder = os.path.join(self.folder, "data")
         self.desktop = None
         self.window = None
@@ -72,6 +78,10 @@ class Session:
         and waits for the spreadsheet, inside the context that `while_launching` makes of
         Kelvara's window."""
         self.desktop = self._start_desktop()
+        if self.instruments_file:
+            os.makedirs(os.path.dirname(self.instruments_file), exist_ok=True)
+            with open(self.instruments_file, "w", encoding="utf-8") as file:
+                file.write(self._instruments)
         if office.listening():
             raise SessionError("an office already listens on the pipe \"%s\"; end it first"
                                % office.pipe())
@@ -98,7 +108,7 @@ class Session:
             rules = environment["QT_LOGGING_RULES"] + ";" + rules
         window = KelvaraWindow(self.processes, self.kelvara_program,
                                dict(environment, QT_LOGGING_RULES=rules),
-                               model_names(self.simulator_program),
+                               model_names(self.simulator_program, self.instruments_file),
                                error_output=subprocess.PIPE).start()
         self._serial = SerialNotes(window.process.stderr)
         return window
@@ -126,7 +136,8 @@ class Session:
         instrument."""
         self._disconnect()
         self._seed += 1
-        self.instrument = Simulator(self.processes, self.simulator_program, model, self._seed)
+        self.instrument = Simulator(self.processes, self.simulator_program, model, self._seed,
+                                    self.instruments_file)
         self._link_com1(self.instrument.port)
         return self.instrument
 

@@ -6,19 +6,28 @@ import threading
 from .processes import wait_for
 
 
-def model_names(program):
+def instruments_option(instruments):
+    """The simulator's option for an instruments file, if there is one."""
+    return ["--instruments", instruments] if instruments else []
+
+
+def model_names(program, instruments=None):
     """The models in the order of Kelvara's model list, as the simulator lists them
-    ("4<TAB>X-Rite All" a line)."""
-    listed = subprocess.run([program, "--list"], capture_output=True, text=True, check=True)
+    ("4<TAB>X-Rite All" a line), with those of an instruments file after the built-in
+    ones."""
+    listed = subprocess.run([program, "--list", *instruments_option(instruments)],
+                            capture_output=True, text=True, check=True)
     return [line.split("\t", 1)[1] for line in listed.stdout.splitlines()]
 
 
 class Simulator:
-    """The simulator in interactive mode: each measure() is one press of Enter."""
+    """The simulator in interactive mode: each measure() is one press of Enter. A model of
+    an instruments file needs the file."""
 
-    def __init__(self, processes, program, model, seed=1):
+    def __init__(self, processes, program, model, seed=1, instruments=None):
         self._child = processes.start(
-            [program, "--model", model, "--seed", str(seed)], stdin=subprocess.PIPE,
+            [program, "--model", model, "--seed", str(seed), *instruments_option(instruments)],
+            stdin=subprocess.PIPE,
             stdout=subprocess.PIPE, text=True, bufsize=1)
         self._processes = processes
         self._readings = queue.Queue()
