@@ -336,7 +336,8 @@ void closeWorkbook(int number) {
         bringToFront(*workbookNumbered(s.frontOrder.back()));
 }
 
-// Does what the command file says, once, and removes it.
+// Does what the command file says, once, and removes it once what it did is saved: the
+// test that wrote it reads the spreadsheet as soon as it has gone.
 void followCommand() {
     const std::string file = spreadsheet().file + ".command";
     std::ifstream in(file);
@@ -346,7 +347,6 @@ void followCommand() {
     in >> verb;
     std::getline(in >> std::ws, argument);
     in.close();
-    ::DeleteFileA(file.c_str());
     if (verb == "new") {
         openWorkbook("Book" + std::to_string(spreadsheet().workbooks.size() + 1),
                      "Book" + std::to_string(spreadsheet().workbooks.size() + 1));
@@ -361,6 +361,7 @@ void followCommand() {
         note("command not understood: " + verb + " " + argument);
     }
     save();
+    ::DeleteFileA(file.c_str());
 }
 
 // A modal dialog disables Excel's windows for as long as it is open.
