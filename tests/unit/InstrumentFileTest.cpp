@@ -200,7 +200,7 @@ TEST(InstrumentFile, ABadFileNamesItsFault) {
          R"(line 5: "name": must be 1 to 40 characters)"},
         {R"("name": "Spectro")", R"("name": "Spectro ")",
          R"(line 5: "name": must not begin or end with a space)"},
-        {R"("name": "Spectro")", R"("name": "Spec\ttro")",
+        {R"("name": "Spectro")", R"("name": "Spectro\tA")",
          R"(line 5: "name": must not hold control characters)"},
         {R"("name": "Spectro")", R"("name": 7)", R"(line 5: "name": must be text in quotes)"},
         {R"("name": "Spectro",)", "", R"(line 4: "instruments"[0]: needs "name")"},
